@@ -1,0 +1,7 @@
+#include "cli/Commands.h"
+
+namespace grix::cli {
+
+void registerCommands(CLI::App &app, GlobalOptions &global) { registerLibraryCommands(app, global); }
+
+} // namespace grix::cli

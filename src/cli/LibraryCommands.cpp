@@ -1,0 +1,65 @@
+// Sub-commands that look at the program directory and its libraries.
+#include "cli/Commands.h"
+
+#include "core/app/ProgramFiles.h"
+#include "core/io/RecordList.h"
+#include "core/libraries/Records.h"
+#include "core/text/Gbk.h"
+
+#include <iostream>
+
+namespace grix::cli {
+
+namespace {
+
+int runInfo(const GlobalOptions &global) {
+    ProgramPaths paths = ProgramPaths::inDirectory(resolveProgramDir(global.home));
+    std::cout << "program directory: " << paths.programDir << "\n";
+    if (Status st = checkLibraries(paths); !st) {
+        std::cerr << st.message() << "\n";
+        return 1;
+    }
+    auto screens = readRecordList(paths.screenLib);
+    if (!screens) {
+        std::cerr << screens.message() << "\n";
+        return 2;
+    }
+    std::cout << "screen models (" << screens->size() << "):\n";
+    for (std::size_t i = 0; i < screens->size(); ++i) {
+        auto m = parseScreenModel((*screens)[i]);
+        if (!m) {
+            std::cout << "  " << i << "  " << m.message() << "\n";
+            continue;
+        }
+        std::cout << "  " << i << "  " << gbkToUtf8Lossy(m->name) << "  " << m->width << "x" << m->height
+                  << (m->pixelRatio == 0 ? "  0.41:1" : "  1:1") << "  keys " << m->keys.size() << "\n";
+    }
+    auto devices = readRecordList(paths.deviceLib);
+    if (!devices) {
+        std::cerr << devices.message() << "\n";
+        return 2;
+    }
+    std::cout << "comm devices (" << devices->size() << "):\n";
+    for (std::size_t i = 0; i < devices->size(); ++i) {
+        auto d = parseCommDevice((*devices)[i]);
+        if (!d) {
+            std::cout << "  " << i << "  " << d.message() << "\n";
+            continue;
+        }
+        std::cout << "  " << i << "  " << gbkToUtf8Lossy(d->name) << (d->integrated ? "  一体化" : "  串口通讯")
+                  << "  variables";
+        for (const auto &v : d->variables)
+            std::cout << " " << gbkToUtf8Lossy(v.name) << (v.isByte ? "" : "(bit)");
+        std::cout << "\n";
+    }
+    return 0;
+}
+
+} // namespace
+
+void registerLibraryCommands(CLI::App &app, GlobalOptions &global) {
+    auto *info = app.add_subcommand("info", "Check the program directory and list its screen models and comm devices");
+    info->callback([&global] { global.exitCode = runInfo(global); });
+}
+
+} // namespace grix::cli

@@ -1,0 +1,119 @@
+#include "core/app/ProgramFiles.h"
+
+#include "core/io/Files.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace grix {
+
+ProgramPaths ProgramPaths::inDirectory(std::string dir) {
+    if (dir.empty())
+        dir = "./";
+    if (dir.back() != '/')
+        dir.push_back('/');
+    ProgramPaths p;
+    p.programDir = dir;
+    p.iniPath = dir + "GRIX.INI";
+    p.helpPath = dir + "GRIX.chm";
+    p.lampLib = dir + "lamp.lib";
+    p.funckeyLib = dir + "funckey.lib";
+    p.userLib = dir + "user.lib";
+    p.styleLib = dir + "style.lib";
+    p.tempLib = dir + "temp.lib";
+    p.deviceLib = dir + "device.lib";
+    p.screenLib = dir + "screen.lib";
+    p.downloadPath = dir + "download.dx";
+    p.regPath = dir + "GRIX.reg";
+    p.systemLibPath = dir + "GRIX.slm";
+    return p;
+}
+
+std::string resolveProgramDir(const std::string &override) {
+    if (!override.empty())
+        return override;
+    if (const char *home = std::getenv("GRIX_HOME"); home && *home)
+        return home;
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return "./";
+    std::string exe(buf, static_cast<std::size_t>(n));
+    return exe.substr(0, exe.rfind('/') + 1);
+}
+
+Status checkLibraries(const ProgramPaths &paths) {
+    const std::pair<const char *, const std::string *> libraries[] = {
+        {"lamp.lib", &paths.lampLib},   {"funckey.lib", &paths.funckeyLib}, {"user.lib", &paths.userLib},
+        {"style.lib", &paths.styleLib}, {"screen.lib", &paths.screenLib},   {"device.lib", &paths.deviceLib},
+    };
+    for (const auto &[name, path] : libraries)
+        if (!fileExists(*path))
+            return Status::failure(std::string("未找到") + name + "!");
+    return Status::success();
+}
+
+namespace {
+std::string regQuote(const std::string &value) {
+    std::string out = "\"";
+    for (char c : value) {
+        if (c == '\\' || c == '"')
+            out.push_back('\\');
+        out.push_back(c);
+    }
+    return out + "\"";
+}
+} // namespace
+
+std::string registryScript(const std::string &programDir) {
+    const std::string program = programDir + "GRIX.exe";
+    std::string out;
+    auto line = [&out](const std::string &s) { out += s + "\r\n"; };
+    line("Windows Registry Editor Version 5.00");
+    line("[HKEY_CLASSES_ROOT\\.grix]");
+    line("@=" + regQuote("grixfile"));
+    line("[HKEY_CLASSES_ROOT\\grixfile]");
+    line("@=" + regQuote("GRIX工程文件"));
+    line("[HKEY_CLASSES_ROOT\\grixfile\\DefaultIcon]");
+    line("@=" + regQuote(program + ",1"));
+    line("[HKEY_CLASSES_ROOT\\grixfile\\shell\\open\\command]");
+    line("@=" + regQuote(program + " \"%1\""));
+    return out;
+}
+
+Status writeRegistryScriptIfMissing(const ProgramPaths &paths) {
+    if (fileExists(paths.regPath))
+        return Status::success();
+    return writeFileAtomic(paths.regPath, registryScript(paths.programDir));
+}
+
+std::vector<std::string> GrixSettings::recentFiles() const {
+    ProfileData data;
+    if (auto text = readFile(file_.path()))
+        data.parse(*text);
+    int count = data.getInt("RECENTLY", "FileNum", 0);
+    std::vector<std::string> files;
+    for (int i = 1; i <= count && i <= 4; ++i)
+        files.push_back(data.getString("RECENTLY", std::to_string(i), ""));
+    return files;
+}
+
+Status GrixSettings::setRecentFiles(const std::vector<std::string> &files) const {
+    ProfileData data;
+    if (auto text = readFile(file_.path()))
+        data.parse(*text);
+    int count = static_cast<int>(std::min<std::size_t>(files.size(), 4));
+    data.setInt("RECENTLY", "FileNum", count);
+    for (int i = 0; i < count; ++i)
+        data.setString("RECENTLY", std::to_string(i + 1), files[static_cast<std::size_t>(i)]);
+    return writeFileAtomic(file_.path(), data.format());
+}
+
+int GrixSettings::commPort() const {
+    int port = file_.readInt("COMM", "PORT", 0);
+    return port < 1 ? 1 : port;
+}
+
+} // namespace grix

@@ -1,0 +1,104 @@
+#pragma once
+// The in-memory model of one project. Fixed capacities throughout: nothing
+// grows per picture or per organ; every organ is one GBK text record.
+#include <array>
+#include <string>
+#include <vector>
+
+namespace grix {
+
+constexpr int kMaxPictures = 255;
+constexpr int kSlotsPerPicture = 256; // slot 0 header, 1..255 organs
+constexpr int kMaxOrgans = 255;
+constexpr int kClipboardSize = 255;
+constexpr int kUndoStates = 10;
+constexpr int kMaxVariables = 16;
+constexpr int kMaxKeys = 40;
+
+// The active screen model, copied out of its screen.lib record.
+struct ActiveScreen {
+    std::string name;
+    int canvasWidth = 432;
+    int canvasHeight = 144;
+    float scale = 2.25f;
+    int minSpacing = 4;
+    int downloadStart = 0;
+    int downloadEnd = 0;
+    int downloadSize = 0;
+    int keyCount = 0;
+    std::array<std::string, kMaxKeys> keyName{};
+    std::array<int, kMaxKeys> keyStyle{};
+    std::array<unsigned char, kMaxKeys> systemKey{};
+};
+
+// One entry of the active comm device's variable table.
+struct Variable {
+    std::string name;
+    int kind = 0; // 1 byte variable, 0 bit variable
+    int radix = 10;
+    int readOnly = 0;
+    unsigned char multiSelect = 0;
+    int unitBytes = 1;
+    int start = 0;
+    int end = 0;
+    int encoding = 0;
+    int lower = 0;
+    int upper = 0;
+};
+
+using PictureSlots = std::array<std::string, kSlotsPerPicture>;
+using UndoState = std::array<std::string, kMaxOrgans>;
+
+class CProject {
+public:
+    CProject();
+    virtual ~CProject() = default;
+
+    int organCount = 0;
+    int selectedCount = 0;
+    int clipboardCount = 0;
+    std::vector<std::string> clipboard; // kClipboardSize entries
+    int focusOrgan = 0;
+    int currentPicture = 1;
+    int pictureCount = 1;
+    // organs[p][0] is the header of picture p+1, organs[p][1..255] its organ slots.
+    std::vector<PictureSlots> organs; // kMaxPictures entries
+    std::string projectSettings;
+    std::string rationSettings;
+    std::string alarmSettings;
+    ActiveScreen screen;
+    int integrated = 1;
+    int baudRate = 9600;
+    int station = 1;
+    int reserved1 = 0;
+    int reserved2 = 0;
+    std::string deviceName;
+    int varCount = 0;
+    int currentVar = 0;
+    int firstByteVar = 0;
+    int firstBitVar = 0;
+    int firstWritableByteVar = 0;
+    int firstWritableBitVar = 0;
+    int firstByteVarOrdinal = 0;
+    int firstBitVarOrdinal = 0;
+    int firstWritableByteVarOrdinal = 0;
+    int firstWritableBitVarOrdinal = 0;
+    std::array<Variable, kMaxVariables> variables{};
+    bool snapshotPending = false;
+    bool dragMoved = false;
+    bool keyMoved = false;
+    bool undoWrapped = false;
+    int undoCurrent = 1;
+    int undoOldest = 1;
+    int undoNewest = 1;
+    int undoCount = 1;
+    std::vector<UndoState> undoRecords; // kUndoStates entries
+    std::array<int, kUndoStates> undoOrganCount{};
+    std::array<int, kUndoStates> undoSelectedCount{};
+
+    // Header and organ slots of the current picture.
+    PictureSlots &current() { return organs[static_cast<std::size_t>(currentPicture - 1)]; }
+    const PictureSlots &current() const { return organs[static_cast<std::size_t>(currentPicture - 1)]; }
+};
+
+} // namespace grix
