@@ -2,6 +2,7 @@
 // The in-memory model of one project. Fixed capacities throughout: nothing
 // grows per picture or per organ; every organ is one GBK text record.
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,10 @@ using UndoState = std::array<std::string, kMaxOrgans>;
 class CProject {
 public:
     CProject();
+    CProject(const CProject &) = default;
+    CProject(CProject &&) = default;
+    CProject &operator=(const CProject &) = default;
+    CProject &operator=(CProject &&) = default;
     virtual ~CProject() = default;
 
     int organCount = 0;
@@ -95,6 +100,55 @@ public:
     std::vector<UndoState> undoRecords; // kUndoStates entries
     std::array<int, kUndoStates> undoOrganCount{};
     std::array<int, kUndoStates> undoSelectedCount{};
+
+    // The state of a new project: one picture, empty settings, default link.
+    void initialise();
+    // Appends a picture at zero-based index (always pictureCount) and makes
+    // it current. Refused (false) at kMaxPictures.
+    bool addPicture(int index);
+    // Removes the picture at zero-based index; the caller then loads
+    // organCount (loadOrganCount) and resets the undo ring. Refused (false)
+    // for the only picture or an index out of range.
+    bool deletePicture(int index);
+    // Duplicates picture `source` (zero-based) into `target` (0..pictureCount,
+    // pictureCount = append): over it when `overwrite`, else inserted before
+    // it. Refused (false) when it would exceed kMaxPictures or an index is out
+    // of range. Defined in PictureCopy.cpp.
+    bool copyPicture(bool overwrite, int source, int target);
+    // Rewrites every header's up and down targets into a chain.
+    void renumberPictures();
+    // Restarts the undo ring with the current picture.
+    void resetUndo();
+    // Writes organCount into the current header and clears every selection.
+    void commitPicture();
+    // organCount and selectedCount from the current picture (its header count
+    // and its selection marks); focusOrgan becomes 0.
+    void loadOrganCount();
+    // Commits the current picture, makes picture `number` (1-based) current,
+    // loads its organ count and resets the undo ring.
+    bool switchPicture(int number);
+    // Organ count written in the header of picture `number` (1-based).
+    int pictureOrganCount(int number) const;
+
+    // Appends a new organ of `type` (0..6) at window pixel (px, py) and makes
+    // it the only selection and the focus. Returns its slot, or 0 when the
+    // picture is full or the type is unknown. The caller clears the previous
+    // selection first and sets modified and snapshotPending.
+    int newOrgan(int type, int px, int py);
+
+    // Sets currentVar to the variable the ordinal names among the candidates
+    // (kind 1 byte, 0 bit; read/write ones only when writableOnly), else to the
+    // first (read/write) variable of the kind. Returns currentVar.
+    int resolveOrdinal(int kind, int ordinal, bool writableOnly);
+    // The record with the reference at pos re-validated against the table.
+    std::string repairReference(std::string record, std::size_t pos, int kind, bool writableOnly);
+    // After a comm device change (the new device already active): re-points
+    // the project settings register, repairs every organ of every picture,
+    // resets the undo ring and empties the clipboard.
+    void rebindAfterDeviceChange();
+    // After a screen model change: function keys whose key no longer exists
+    // get key 0.
+    void rebindAfterScreenChange();
 
     // Header and organ slots of the current picture.
     PictureSlots &current() { return organs[static_cast<std::size_t>(currentPicture - 1)]; }

@@ -1,0 +1,48 @@
+#pragma once
+// The project file (".grix"): a headerless sequence of little-endian int32
+// values and length-prefixed GBK strings. The screen model and comm device are
+// stored by name and looked up in screen.lib and device.lib when reading.
+#include "core/Result.h"
+#include "core/app/ProgramFiles.h"
+#include "core/model/Project.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace grix {
+
+// Messages of a project whose models are not in the libraries.
+inline constexpr const char *kScreenModelNotFound = "该工程所用的显示器型号未找到!";
+inline constexpr const char *kCommDeviceNotFound = "该工程所关联的设备型号未找到!";
+// Message of a file that ends early or holds a damaged length prefix. The
+// editor shows only its own "打开工程失败!" for it; the command line prints it.
+inline constexpr const char *kProjectDamaged = "工程文件已损坏或不完整";
+
+// The bytes of the project file. Writes the current picture as it stands:
+// callers run commitPicture first, as saving does. Every picture's organ count
+// is taken from its header.
+std::string formatProject(const CProject &project);
+// Writes the file by atomic replacement; on failure the old file is intact
+// and the message is the system's file-error text.
+Status writeProject(const std::string &path, const CProject &project);
+
+struct ReadProjectInfo {
+    int screenIndex = -1; // index of the screen model in screen.lib
+    int deviceIndex = -1; // index of the comm device in device.lib
+};
+
+// Parses project bytes against library records already read. On success
+// `project` is replaced by the read project; on failure it is untouched.
+// What the file does not hold is kept from `project` (clipboard, the slots
+// of pictures beyond the file's pictures); picture 1 becomes current with
+// its organ count loaded and the undo ring reset. Up/down targets are left
+// as stored (the document renumbers after an open).
+Status parseProject(std::string_view bytes, const std::vector<std::string> &screenRecords,
+                    const std::vector<std::string> &deviceRecords, CProject &project, ReadProjectInfo *info = nullptr);
+
+// Reads screen.lib, device.lib and the project file, then parseProject.
+Status readProject(const std::string &path, const ProgramPaths &paths, CProject &project,
+                   ReadProjectInfo *info = nullptr);
+
+} // namespace grix
