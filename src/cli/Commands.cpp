@@ -2,6 +2,9 @@
 
 namespace grix::cli {
 
-void registerCommands(CLI::App &app, GlobalOptions &global) { registerLibraryCommands(app, global); }
+void registerCommands(CLI::App &app, GlobalOptions &global) {
+    registerLibraryCommands(app, global);
+    registerPasswdCommands(app, global);
+}
 
 } // namespace grix::cli

@@ -15,5 +15,6 @@ struct GlobalOptions {
 void registerCommands(CLI::App &app, GlobalOptions &global);
 
 void registerLibraryCommands(CLI::App &app, GlobalOptions &global);
+void registerPasswdCommands(CLI::App &app, GlobalOptions &global);
 
 } // namespace grix::cli
