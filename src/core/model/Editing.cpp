@@ -1,0 +1,353 @@
+#include "core/model/Editing.h"
+
+#include "core/model/Extents.h"
+#include "core/model/Organs.h"
+
+#include <algorithm>
+
+namespace grix {
+
+namespace {
+
+std::string &slot(CProject &p, int i) { return p.current()[static_cast<std::size_t>(i)]; }
+bool selectedAt(CProject &p, int i) { return isSelected(slot(p, i)); }
+void swapSlots(CProject &p, int i, int j) { std::swap(slot(p, i), slot(p, j)); }
+int organs(const CProject &p) { return std::clamp(p.organCount, 0, kMaxOrgans); }
+
+// With exactly one organ selected the property panel shows the focus organ,
+// so the focus follows that organ after operations that rearrange slots.
+void focusSingleSelection(CProject &p) {
+    if (p.selectedCount != 1)
+        return;
+    for (int i = 1; i <= organs(p); ++i)
+        if (selectedAt(p, i))
+            p.focusOrgan = i;
+}
+
+// Writes a coordinate (dots) when it differs from the stored one.
+bool moveTo(std::string &record, OrganField f, int dots) {
+    dots = std::clamp(dots, 0, 0xFFFF);
+    if (getField(record, f) == dots)
+        return false;
+    setField(record, f, dots);
+    return true;
+}
+
+int toDots(float pixels, float scale) { return static_cast<int>(pixels / scale); }
+
+enum class Edge { Left, Right, Top, Bottom };
+
+bool align(CProject &p, const BitmapList &bitmaps, Edge edge) {
+    if (p.selectedCount < 2)
+        return false;
+    const float scale = p.screen.scale;
+    const bool horizontal = edge == Edge::Left || edge == Edge::Right;
+    const OrganField f = horizontal ? organ::x : organ::y;
+    const float limit = static_cast<float>(horizontal ? p.screen.canvasWidth : p.screen.canvasHeight);
+    const bool nearEdge = edge == Edge::Left || edge == Edge::Top;
+    float t = nearEdge ? 30000.0f : 0.0f;
+    for (int i = 1; i <= organs(p); ++i) {
+        if (!selectedAt(p, i))
+            continue;
+        const float v = static_cast<float>(getField(slot(p, i), f)) * scale;
+        if (nearEdge) {
+            t = std::min(t, v);
+        } else {
+            const OrganExtent e = organExtent(slot(p, i), p.screen, bitmaps);
+            t = std::max(t, v + (horizontal ? e.width : e.height));
+        }
+    }
+    t = nearEdge ? std::max(t, 0.0f) : std::min(t, limit);
+    bool moved = false;
+    for (int i = 1; i <= organs(p); ++i) {
+        std::string &rec = slot(p, i);
+        if (!isSelected(rec))
+            continue;
+        if (nearEdge) {
+            moved |= moveTo(rec, f, toDots(t, scale));
+            continue;
+        }
+        const OrganExtent e = organExtent(rec, p.screen, bitmaps);
+        const float size = horizontal ? e.width : e.height;
+        const float far = static_cast<float>(getField(rec, f)) * scale + size;
+        if (far < limit) // organs reaching the canvas edge stay
+            moved |= moveTo(rec, f, toDots(std::max(t - size, 0.0f), scale));
+    }
+    return moved;
+}
+
+bool nudge(CProject &p, const BitmapList &bitmaps, int d, bool horizontal) {
+    if (p.selectedCount <= 0 || (d != -1 && d != 1))
+        return false;
+    const float scale = p.screen.scale;
+    const OrganField f = horizontal ? organ::x : organ::y;
+    const int limit = horizontal ? p.screen.canvasWidth : p.screen.canvasHeight;
+    bool moved = false;
+    for (int i = 1; i <= organs(p); ++i) {
+        std::string &rec = slot(p, i);
+        if (!isSelected(rec))
+            continue;
+        const int dots = getField(rec, f) + d * p.screen.minSpacing;
+        const OrganExtent e = organExtent(rec, p.screen, bitmaps);
+        const int size = static_cast<int>(horizontal ? e.width : e.height);
+        const float fitted = fitPosition(static_cast<float>(dots) * scale, size, limit, p.screen.minSpacing, scale);
+        moved |= moveTo(rec, f, toDots(fitted, scale));
+    }
+    return moved;
+}
+
+void restoreUndoState(CProject &p) {
+    const auto state = static_cast<std::size_t>(p.undoCurrent - 1);
+    p.organCount = std::clamp(p.undoOrganCount[state], 0, kMaxOrgans);
+    p.selectedCount = p.undoSelectedCount[state];
+    for (int i = 0; i < p.organCount; ++i)
+        slot(p, i + 1) = p.undoRecords[state][static_cast<std::size_t>(i)];
+    focusSingleSelection(p);
+}
+
+} // namespace
+
+bool copy(CProject &project) {
+    if (project.selectedCount <= 0)
+        return false;
+    int k = 0;
+    for (int i = 1; i <= organs(project) && k < kClipboardSize; ++i)
+        if (selectedAt(project, i))
+            project.clipboard[static_cast<std::size_t>(k++)] = slot(project, i);
+    project.clipboardCount = k;
+    return k > 0;
+}
+
+bool deleteSelected(CProject &project) {
+    if (project.selectedCount <= 0)
+        return false;
+    int m = 0;
+    for (int i = 1; i <= organs(project); ++i)
+        if (!selectedAt(project, i)) {
+            ++m;
+            if (m != i)
+                swapSlots(project, m, i);
+        }
+    project.organCount = m;
+    project.selectedCount = 0;
+    if (project.focusOrgan > m)
+        project.focusOrgan = 0;
+    return true;
+}
+
+bool cut(CProject &project) {
+    if (project.selectedCount <= 0)
+        return false;
+    copy(project);
+    return deleteSelected(project);
+}
+
+PasteOutcome paste(CProject &project) {
+    PasteOutcome out;
+    if (project.clipboardCount <= 0)
+        return out;
+    const int count = std::min(project.clipboardCount, kClipboardSize);
+    int n = count;
+    if (count + organs(project) >= kMaxOrgans + 1)
+        n = kMaxOrgans - organs(project);
+    if (n <= 0) {
+        out.message = kPasteRefused;
+        return out;
+    }
+    if (n < count)
+        out.message = kPastePartial;
+    for (int i = 1; i <= organs(project); ++i)
+        setSelected(slot(project, i), false);
+    const int base = organs(project);
+    for (int i = 0; i < n; ++i) {
+        std::string &rec = slot(project, base + 1 + i);
+        rec = project.clipboard[static_cast<std::size_t>(i)];
+        setSelected(rec, true);
+    }
+    project.organCount = base + n;
+    project.selectedCount = n;
+    focusSingleSelection(project);
+    out.changed = true;
+    return out;
+}
+
+bool selectAll(CProject &project) {
+    if (organs(project) <= 0)
+        return false;
+    bool changed = false;
+    for (int i = 1; i <= organs(project); ++i) {
+        std::string &rec = slot(project, i);
+        if (isSelected(rec) || rec.empty())
+            continue;
+        setSelected(rec, true);
+        project.selectedCount += 1;
+        project.focusOrgan = i;
+        changed = true;
+    }
+    return changed;
+}
+
+bool selectNone(CProject &project) {
+    if (project.selectedCount == 0)
+        return false;
+    for (int i = 1; i <= organs(project); ++i)
+        setSelected(slot(project, i), false);
+    project.selectedCount = 0;
+    return true;
+}
+
+bool alignLeft(CProject &project, const BitmapList &bitmaps) { return align(project, bitmaps, Edge::Left); }
+bool alignRight(CProject &project, const BitmapList &bitmaps) { return align(project, bitmaps, Edge::Right); }
+bool alignTop(CProject &project, const BitmapList &bitmaps) { return align(project, bitmaps, Edge::Top); }
+bool alignBottom(CProject &project, const BitmapList &bitmaps) { return align(project, bitmaps, Edge::Bottom); }
+
+bool backward(CProject &project) {
+    bool swapped = false;
+    for (int i = 1; i <= organs(project); ++i) {
+        if (!selectedAt(project, i) || i == 1)
+            continue;
+        for (int j = i - 1; j >= 1; --j)
+            if (!selectedAt(project, j)) {
+                swapSlots(project, i, j);
+                swapped = true;
+                break;
+            }
+    }
+    return swapped;
+}
+
+bool forward(CProject &project) {
+    const int n = organs(project);
+    bool swapped = false;
+    for (int i = n; i >= 1; --i) {
+        if (!selectedAt(project, i) || i == n)
+            continue;
+        for (int j = i + 1; j <= n; ++j)
+            if (!selectedAt(project, j)) {
+                swapSlots(project, i, j);
+                swapped = true;
+                break;
+            }
+    }
+    return swapped;
+}
+
+bool toFront(CProject &project) {
+    const int n = organs(project);
+    int top = n;
+    bool swapped = false;
+    for (int i = n; i >= 1; --i) {
+        if (!selectedAt(project, i) || i == n)
+            continue;
+        int j = top;
+        while (j > i && selectedAt(project, j)) {
+            --j;
+            --top;
+        }
+        if (j > i) {
+            swapSlots(project, i, j);
+            --top;
+            for (int k = i; k < top; ++k)
+                swapSlots(project, k, k + 1);
+            swapped = true;
+        }
+    }
+    return swapped;
+}
+
+bool toBack(CProject &project) {
+    const int n = organs(project);
+    int bottom = 1;
+    bool swapped = false;
+    for (int i = 1; i <= n; ++i) {
+        if (!selectedAt(project, i) || i == 1)
+            continue;
+        int j = bottom;
+        while (j < i && selectedAt(project, j)) {
+            ++j;
+            ++bottom;
+        }
+        if (j < i) {
+            swapSlots(project, i, j);
+            ++bottom;
+            for (int k = i; k > bottom; --k)
+                swapSlots(project, k, k - 1);
+            swapped = true;
+        }
+    }
+    return swapped;
+}
+
+bool nudgeX(CProject &project, const BitmapList &bitmaps, int d) { return nudge(project, bitmaps, d, true); }
+bool nudgeY(CProject &project, const BitmapList &bitmaps, int d) { return nudge(project, bitmaps, d, false); }
+
+void takeSnapshot(CProject &project) {
+    CProject &p = project;
+    if (!p.undoWrapped)
+        p.undoCount += 1;
+    p.undoNewest += 1;
+    p.undoCurrent += 1;
+    if (p.undoCount > kUndoStates)
+        p.undoWrapped = true;
+    if (p.undoNewest > kUndoStates)
+        p.undoNewest -= kUndoStates;
+    if (p.undoCurrent > kUndoStates)
+        p.undoCurrent -= kUndoStates;
+    if (p.undoWrapped) {
+        p.undoOldest += 1;
+        if (p.undoOldest > kUndoStates)
+            p.undoOldest = 1;
+    }
+    if (p.undoCurrent != p.undoNewest) {
+        // An edit after undos: the redo states are dropped.
+        p.undoNewest = p.undoCurrent;
+        p.undoOldest = p.undoCurrent - 1;
+        if (p.undoOldest == 0)
+            p.undoOldest = kUndoStates;
+        p.undoWrapped = false;
+        p.undoCount = 2;
+    }
+    const auto state = static_cast<std::size_t>(p.undoNewest - 1);
+    for (int i = 0; i < organs(p); ++i)
+        p.undoRecords[state][static_cast<std::size_t>(i)] = slot(p, i + 1);
+    p.undoOrganCount[state] = p.organCount;
+    p.undoSelectedCount[state] = p.selectedCount;
+    p.snapshotPending = false;
+}
+
+bool undo(CProject &project) {
+    if (project.undoCurrent == project.undoOldest)
+        return false;
+    project.undoCurrent -= 1;
+    if (project.undoCurrent == 0)
+        project.undoCurrent = kUndoStates;
+    restoreUndoState(project);
+    return true;
+}
+
+bool redo(CProject &project) {
+    if (project.undoCurrent == project.undoNewest)
+        return false;
+    project.undoCurrent += 1;
+    if (project.undoCurrent > kUndoStates)
+        project.undoCurrent = 1;
+    restoreUndoState(project);
+    return true;
+}
+
+EditEnableFlags updateEnableFlags(const CProject &project, bool modified) {
+    const CProject &p = project;
+    EditEnableFlags f;
+    f.save = modified;
+    f.copy = f.cut = f.deleteSelected = p.selectedCount > 0;
+    f.paste = p.clipboardCount > 0;
+    f.undo = p.undoCurrent != p.undoOldest;
+    f.redo = p.undoCurrent != p.undoNewest;
+    f.align = p.selectedCount > 1;
+    f.zOrder = p.selectedCount > 0 && p.organCount >= 2 && p.selectedCount != p.organCount;
+    f.selectAll = p.organCount > 0 && p.selectedCount < p.organCount;
+    f.selectNone = p.selectedCount != 0;
+    return f;
+}
+
+} // namespace grix
