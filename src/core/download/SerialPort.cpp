@@ -1,0 +1,326 @@
+#include "core/download/SerialPort.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace grix {
+
+namespace {
+
+bool baudConstant(int baud, speed_t &out) {
+    static const struct {
+        int baud;
+        speed_t constant;
+    } table[] = {{110, B110},       {300, B300},       {600, B600},       {1200, B1200},    {2400, B2400},
+                 {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},  {57600, B57600},
+                 {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600}};
+    for (const auto &entry : table) {
+        if (entry.baud == baud) {
+            out = entry.constant;
+            return true;
+        }
+    }
+    return false;
+}
+
+void signalEvent(int fd) {
+    if (fd < 0)
+        return;
+    std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(fd, &one, sizeof one);
+}
+
+void resetEvent(int fd) {
+    std::uint64_t value;
+    [[maybe_unused]] ssize_t n = ::read(fd, &value, sizeof value);
+}
+
+int createEvent() { return ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+
+} // namespace
+
+std::string CSerialPort::errorReport(const std::string &call, int err, int port) {
+    return "WARNING:  " + call + " Failed with the following error: \n" + std::strerror(err) +
+           "\nPort: " + std::to_string(port) + "\n";
+}
+
+CSerialPort::~CSerialPort() {
+    stopWorker();
+    joinWorker();
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        closeDevice();
+    }
+    for (int *event : {&writeEvent_, &shutdownEvent_}) {
+        if (*event >= 0)
+            ::close(*event);
+        *event = -1;
+    }
+}
+
+void CSerialPort::report(const std::string &call, int err) {
+    if (owner_.onError)
+        owner_.onError(errorReport(call, err, portNumber_));
+}
+
+void CSerialPort::closeDevice() {
+    if (fd_ >= 0) {
+        ::flock(fd_, LOCK_UN);
+        ::close(fd_);
+    }
+    fd_ = -1;
+}
+
+void CSerialPort::joinWorker() {
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id())
+        thread_.join();
+}
+
+bool CSerialPort::openPort(SerialOwner owner, int portNumber, const std::string &devicePath, int baud, char parity,
+                           int dataBits, int stopBits, unsigned eventMask, int bufferSize) {
+    // A previous worker must be gone before its events are reused.
+    if (threadAlive_ || thread_.joinable()) {
+        stopWorker();
+        joinWorker();
+    }
+    for (int *event : {&writeEvent_, &shutdownEvent_}) {
+        if (*event < 0)
+            *event = createEvent();
+        else
+            resetEvent(*event);
+    }
+    owner_ = std::move(owner);
+    portNumber_ = portNumber;
+    bufferSize_ = bufferSize;
+    eventMask_ = eventMask;
+    writeBuffer_.assign(static_cast<std::size_t>(std::max(bufferSize, 0)), 0);
+
+    std::string failedCall;
+    int err = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        closeDevice();
+        if (writeEvent_ < 0 || shutdownEvent_ < 0)
+            return false;
+        int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        // Not shared: a second opener (this program or another that locks) is refused.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return false;
+        }
+        fd_ = fd;
+        err = configure(baud, parity, dataBits, stopBits, failedCall);
+        ::tcflush(fd_, TCIOFLUSH);
+    }
+    if (err != 0)
+        report(failedCall, err);
+    return true;
+}
+
+// Raw transfer at the given line settings. Returns 0, or the error of the
+// first failing step (named in `call`); the device then keeps whatever
+// settings it had.
+int CSerialPort::configure(int baud, char parity, int dataBits, int stopBits, std::string &call) {
+    termios tio{};
+    if (::tcgetattr(fd_, &tio) != 0) {
+        call = "GetCommState()";
+        return errno;
+    }
+    speed_t speed;
+    bool valid = baudConstant(baud, speed) && dataBits >= 5 && dataBits <= 8 && (stopBits == 1 || stopBits == 2);
+    char p = static_cast<char>(std::toupper(static_cast<unsigned char>(parity)));
+    valid = valid && (p == 'N' || p == 'E' || p == 'O' || p == 'M' || p == 'S');
+    if (!valid) {
+        call = "BuildCommDCB()";
+        return EINVAL;
+    }
+    ::cfmakeraw(&tio);
+    ::cfsetispeed(&tio, speed);
+    ::cfsetospeed(&tio, speed);
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    static const tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
+    tio.c_cflag |= sizes[dataBits - 5] | CLOCAL | CREAD;
+    if (p != 'N')
+        tio.c_cflag |= PARENB;
+    if (p == 'O' || p == 'M')
+        tio.c_cflag |= PARODD;
+    if (p == 'M' || p == 'S')
+        tio.c_cflag |= CMSPAR;
+    if (stopBits == 2)
+        tio.c_cflag |= CSTOPB;
+    tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    if (::tcsetattr(fd_, TCSANOW, &tio) != 0) {
+        call = "SetCommState()";
+        return errno;
+    }
+    // RTS on; devices without modem lines (pseudo-terminals) have none to set.
+    int rts = TIOCM_RTS;
+    ::ioctl(fd_, TIOCMBIS, &rts);
+    return 0;
+}
+
+bool CSerialPort::startWorker() {
+    if (thread_.joinable()) {
+        if (threadAlive_)
+            return true;
+        thread_.join();
+    }
+    threadAlive_ = true;
+    try {
+        thread_ = std::thread([this] { worker(); });
+    } catch (const std::system_error &) {
+        threadAlive_ = false;
+        return false;
+    }
+    return true;
+}
+
+void CSerialPort::writeBytes(const std::uint8_t *bytes, std::size_t length) {
+    length = std::min(length, writeBuffer_.size());
+    std::copy_n(bytes, length, writeBuffer_.begin());
+    writeLength_ = static_cast<int>(length);
+    signalEvent(writeEvent_);
+}
+
+void CSerialPort::stopWorker() { signalEvent(shutdownEvent_); }
+
+void CSerialPort::waitForWorker() { joinWorker(); }
+
+bool CSerialPort::isOpen() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return fd_ >= 0;
+}
+
+bool CSerialPort::workerAlive() const { return threadAlive_; }
+
+void CSerialPort::worker() {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (fd_ >= 0)
+            ::tcflush(fd_, TCIOFLUSH);
+    }
+    for (;;) {
+        pollfd fds[3] = {{shutdownEvent_, POLLIN, 0}, {-1, 0, 0}, {writeEvent_, POLLIN, 0}};
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            fds[1].fd = fd_;
+        }
+        // Without EV_RXCHAR nobody reads, so only hang-ups are of interest.
+        fds[1].events = (eventMask_ & kEvRxChar) ? POLLIN : 0;
+        if (::poll(fds, 3, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            report("WaitCommEvent()", errno);
+            break;
+        }
+        if (fds[0].revents) {
+            break;
+        } else if (fds[1].revents) {
+            if (eventMask_ & kEvRxChar)
+                receive();
+            static const struct {
+                unsigned bit;
+                int message;
+            } notices[] = {{kEvCts, kMsgCts},
+                           {kEvBreak, kMsgBreak},
+                           {kEvErr, kMsgErr},
+                           {kEvRing, kMsgRing},
+                           {kEvRxFlag, kMsgRxFlag}};
+            for (const auto &n : notices)
+                if ((eventMask_ & n.bit) && owner_.onNotify)
+                    owner_.onNotify(n.message, portNumber_);
+            if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+                // The device went away (unplugged, or the far end of a
+                // pseudo-terminal closed): report it and let the port go.
+                std::unique_lock<std::mutex> guard(lock_);
+                std::uint8_t b;
+                int err = EIO;
+                if (fd_ >= 0 && ::read(fd_, &b, 1) < 0 && errno != EAGAIN)
+                    err = errno;
+                closeDevice();
+                guard.unlock();
+                report("ReadFile()", err);
+            }
+        } else if (fds[2].revents) {
+            write();
+        }
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        closeDevice();
+    }
+    threadAlive_ = false;
+}
+
+void CSerialPort::receive() {
+    for (;;) {
+        std::uint8_t byte = 0;
+        int err = 0;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            int queued = 0;
+            if (fd_ < 0 || ::ioctl(fd_, FIONREAD, &queued) != 0 || queued <= 0)
+                return;
+            ssize_t n = ::read(fd_, &byte, 1);
+            if (n != 1)
+                err = n < 0 && errno != EAGAIN && errno != EINTR ? errno : -1;
+        }
+        if (err > 0)
+            report("ReadFile()", err);
+        if (err != 0)
+            return;
+        if (owner_.onByte)
+            owner_.onByte(byte, portNumber_);
+    }
+}
+
+void CSerialPort::write() {
+    resetEvent(writeEvent_);
+    if (int err = writeLocked(); err != 0)
+        report("WriteFile()", err);
+}
+
+// Returns 0 or the error of the failed write.
+int CSerialPort::writeLocked() {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (fd_ < 0)
+        return 0;
+    // Unread input belongs to an earlier exchange: drop it before every write.
+    ::tcflush(fd_, TCIOFLUSH);
+    using Clock = std::chrono::steady_clock;
+    // As the link's write time-outs: one second per byte plus one second.
+    auto deadline = Clock::now() + std::chrono::milliseconds(1000LL * (writeLength_ + 1));
+    std::size_t done = 0;
+    std::size_t length = static_cast<std::size_t>(std::max(writeLength_, 0));
+    while (done < length) {
+        ssize_t n = ::write(fd_, writeBuffer_.data() + done, length - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return errno;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return 0; // timed out: the write ends short, as the link's time-out does
+        pollfd out{fd_, POLLOUT, 0};
+        ::poll(&out, 1, static_cast<int>(left));
+    }
+    return 0;
+}
+
+} // namespace grix

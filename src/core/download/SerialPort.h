@@ -1,0 +1,96 @@
+#pragma once
+// The serial link of a download: a serial device opened for non-blocking use,
+// a worker thread that waits on the device and on two event descriptors
+// (shutdown first, then the device, then a write request), hands every
+// received byte to the owner one at a time and in order, and writes a buffer
+// on request after discarding unread input.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace grix {
+
+// Owner notifications, numbered as the messages the download window handles.
+inline constexpr int kMsgRxChar = 0x400 + 7;
+inline constexpr int kMsgCts = 0x400 + 2;
+inline constexpr int kMsgBreak = 0x400 + 1;
+inline constexpr int kMsgErr = 0x400 + 4;
+inline constexpr int kMsgRing = 0x400 + 5;
+inline constexpr int kMsgRxFlag = 0x400 + 8;
+
+// Event mask bits.
+inline constexpr unsigned kEvRxChar = 0x0001;
+inline constexpr unsigned kEvRxFlag = 0x0002;
+inline constexpr unsigned kEvCts = 0x0008;
+inline constexpr unsigned kEvBreak = 0x0040;
+inline constexpr unsigned kEvErr = 0x0080;
+inline constexpr unsigned kEvRing = 0x0100;
+
+struct SerialOwner {
+    // Every received byte, called on the worker thread; the worker reads the
+    // next byte only after this returns. An owner on another thread must hand
+    // the byte over and wait for it to be handled (and stop waiting once it
+    // shuts down, before it destroys the port).
+    std::function<void(std::uint8_t byte, int port)> onByte;
+    // The other notifications (kMsgCts ... kMsgRxFlag).
+    std::function<void(int message, int port)> onNotify;
+    // A failed system call, formatted as the error report.
+    std::function<void(const std::string &text)> onError;
+};
+
+class CSerialPort {
+public:
+    CSerialPort() = default;
+    ~CSerialPort();
+    CSerialPort(const CSerialPort &) = delete;
+    CSerialPort &operator=(const CSerialPort &) = delete;
+
+    // Opens `devicePath` as port `portNumber` (the slot it was chosen from,
+    // used in reports). False when the device cannot be opened or is in use.
+    // A configuration call that fails is reported and the port stays open.
+    bool openPort(SerialOwner owner, int portNumber, const std::string &devicePath, int baud, char parity, int dataBits,
+                  int stopBits, unsigned eventMask, int bufferSize);
+    bool startWorker();
+    // Copies at most the buffer size given to openPort and asks the worker to write.
+    void writeBytes(const std::uint8_t *bytes, std::size_t length);
+    // Asks the worker to close the port and end; returns at once.
+    void stopWorker();
+    // Waits until the worker has ended (it closes the port on its way out).
+    void waitForWorker();
+
+    bool isOpen() const;
+    bool workerAlive() const;
+    int portNumber() const { return portNumber_; }
+
+    // "WARNING:  <call> Failed with the following error: \n<system text>\nPort: <n>\n"
+    static std::string errorReport(const std::string &call, int err, int port);
+
+private:
+    void worker();
+    void receive();
+    void write();
+    int writeLocked();
+    void report(const std::string &call, int err);
+    void closeDevice();
+    void joinWorker();
+    int configure(int baud, char parity, int dataBits, int stopBits, std::string &call);
+
+    int writeLength_ = 1;
+    int fd_ = -1;
+    std::thread thread_;
+    mutable std::mutex lock_;
+    std::atomic_bool threadAlive_{false};
+    int writeEvent_ = -1;
+    int shutdownEvent_ = -1;
+    SerialOwner owner_;
+    int portNumber_ = 0;
+    std::vector<std::uint8_t> writeBuffer_;
+    unsigned eventMask_ = 0;
+    int bufferSize_ = 0;
+};
+
+} // namespace grix
