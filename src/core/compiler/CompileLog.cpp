@@ -4,7 +4,7 @@
 
 namespace grix {
 
-void CompileLog::append(std::string_view utf8) { gbk_ += gbk(utf8); }
+void CompileLog::append(std::string_view utf8) { gbk_ += grix::gbk(utf8); }
 
 std::string CompileLog::utf8() const { return gbkToUtf8Lossy(gbk_); }
 
