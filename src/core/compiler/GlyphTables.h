@@ -98,6 +98,8 @@ public:
     void reset();             // strings, requests, fixed and custom libraries
     void resetVectors();      // the vector strings and their slice counter
     int roundUp(int v) const; // to the next multiple of minSpacing
+    // Bytes of a glyph dot matrix: width rounded up, height to a multiple of 8.
+    int glyphBytes(int width, int height) const { return roundUp(width) * ((height + 7) / 8); }
 
     // Text measures.
     int textWidth(std::string_view text, int charWidth) const;
