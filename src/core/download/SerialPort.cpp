@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
@@ -48,6 +49,32 @@ void resetEvent(int fd) {
 int createEvent() { return ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
 
 } // namespace
+
+bool applyLineSettings(termios &tio, int baud, char parity, int dataBits, int stopBits) {
+    speed_t speed;
+    char p = static_cast<char>(std::toupper(static_cast<unsigned char>(parity)));
+    if (!baudConstant(baud, speed) || dataBits < 5 || dataBits > 8 || (stopBits != 1 && stopBits != 2) ||
+        (p != 'N' && p != 'E' && p != 'O' && p != 'M' && p != 'S'))
+        return false;
+    ::cfmakeraw(&tio);
+    ::cfsetispeed(&tio, speed);
+    ::cfsetospeed(&tio, speed);
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    static const tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
+    tio.c_cflag |= sizes[dataBits - 5] | CLOCAL | CREAD;
+    if (p != 'N')
+        tio.c_cflag |= PARENB;
+    if (p == 'O' || p == 'M')
+        tio.c_cflag |= PARODD;
+    if (p == 'M' || p == 'S')
+        tio.c_cflag |= CMSPAR;
+    if (stopBits == 2)
+        tio.c_cflag |= CSTOPB;
+    tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    return true;
+}
 
 std::string CSerialPort::errorReport(const std::string &call, int err, int port) {
     return "WARNING:  " + call + " Failed with the following error: \n" + std::strerror(err) +
@@ -138,31 +165,10 @@ int CSerialPort::configure(int baud, char parity, int dataBits, int stopBits, st
         call = "GetCommState()";
         return errno;
     }
-    speed_t speed;
-    bool valid = baudConstant(baud, speed) && dataBits >= 5 && dataBits <= 8 && (stopBits == 1 || stopBits == 2);
-    char p = static_cast<char>(std::toupper(static_cast<unsigned char>(parity)));
-    valid = valid && (p == 'N' || p == 'E' || p == 'O' || p == 'M' || p == 'S');
-    if (!valid) {
+    if (!applyLineSettings(tio, baud, parity, dataBits, stopBits)) {
         call = "BuildCommDCB()";
         return EINVAL;
     }
-    ::cfmakeraw(&tio);
-    ::cfsetispeed(&tio, speed);
-    ::cfsetospeed(&tio, speed);
-    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
-    static const tcflag_t sizes[] = {CS5, CS6, CS7, CS8};
-    tio.c_cflag |= sizes[dataBits - 5] | CLOCAL | CREAD;
-    if (p != 'N')
-        tio.c_cflag |= PARENB;
-    if (p == 'O' || p == 'M')
-        tio.c_cflag |= PARODD;
-    if (p == 'M' || p == 'S')
-        tio.c_cflag |= CMSPAR;
-    if (stopBits == 2)
-        tio.c_cflag |= CSTOPB;
-    tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
-    tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = 0;
     if (::tcsetattr(fd_, TCSANOW, &tio) != 0) {
         call = "SetCommState()";
         return errno;
@@ -180,12 +186,17 @@ bool CSerialPort::startWorker() {
         thread_.join();
     }
     threadAlive_ = true;
+    std::promise<void> ready;
+    auto started = ready.get_future();
     try {
-        thread_ = std::thread([this] { worker(); });
+        thread_ = std::thread([this, &ready] { worker(ready); });
     } catch (const std::system_error &) {
         threadAlive_ = false;
         return false;
     }
+    // The worker discards stale input when it starts; wait for that, so that
+    // nothing that arrives after this call is lost to it.
+    started.wait();
     return true;
 }
 
@@ -207,12 +218,13 @@ bool CSerialPort::isOpen() const {
 
 bool CSerialPort::workerAlive() const { return threadAlive_; }
 
-void CSerialPort::worker() {
+void CSerialPort::worker(std::promise<void> &ready) {
     {
         std::lock_guard<std::mutex> guard(lock_);
         if (fd_ >= 0)
             ::tcflush(fd_, TCIOFLUSH);
     }
+    ready.set_value();
     for (;;) {
         pollfd fds[3] = {{shutdownEvent_, POLLIN, 0}, {-1, 0, 0}, {writeEvent_, POLLIN, 0}};
         {
@@ -299,6 +311,8 @@ int CSerialPort::writeLocked() {
     std::lock_guard<std::mutex> guard(lock_);
     if (fd_ < 0)
         return 0;
+    if (writeProbe_)
+        writeProbe_(fd_);
     // Unread input belongs to an earlier exchange: drop it before every write.
     ::tcflush(fd_, TCIOFLUSH);
     using Clock = std::chrono::steady_clock;

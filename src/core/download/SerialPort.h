@@ -7,8 +7,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
+#include <termios.h>
 #include <thread>
 #include <vector>
 
@@ -42,6 +44,11 @@ struct SerialOwner {
     std::function<void(const std::string &text)> onError;
 };
 
+// Raw transfer with the given line settings: baud 110...921600, parity
+// N/E/O/M/S (any case), 5...8 data bits, 1 or 2 stop bits, no flow control.
+// False (and `tio` untouched) for settings the system cannot take.
+bool applyLineSettings(termios &tio, int baud, char parity, int dataBits, int stopBits);
+
 class CSerialPort {
 public:
     CSerialPort() = default;
@@ -66,11 +73,15 @@ public:
     bool workerAlive() const;
     int portNumber() const { return portNumber_; }
 
+    // For tests: runs on the worker, under the port lock, with the device
+    // descriptor, just before the input is discarded for a write.
+    void setWriteProbe(std::function<void(int fd)> probe) { writeProbe_ = std::move(probe); }
+
     // "WARNING:  <call> Failed with the following error: \n<system text>\nPort: <n>\n"
     static std::string errorReport(const std::string &call, int err, int port);
 
 private:
-    void worker();
+    void worker(std::promise<void> &ready);
     void receive();
     void write();
     int writeLocked();
@@ -91,6 +102,7 @@ private:
     std::vector<std::uint8_t> writeBuffer_;
     unsigned eventMask_ = 0;
     int bufferSize_ = 0;
+    std::function<void(int fd)> writeProbe_;
 };
 
 } // namespace grix
