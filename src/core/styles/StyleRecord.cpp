@@ -22,21 +22,28 @@ Result<StyleBitmap> bad(const char *why) { return Result<StyleBitmap>::failure(s
 
 } // namespace
 
+void packStyleRow(const std::vector<bool> &light, std::uint8_t *row) {
+    const std::size_t width = light.size();
+    for (std::size_t x = 0; x < width; ++x)
+        if (light[x])
+            row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    if (width % 8 != 0)
+        row[width / 8] |= static_cast<std::uint8_t>(0xff >> (width % 8));
+}
+
 StyleBitmap packStyleDots(int width, int height, const std::vector<bool> &lightTopDown) {
     StyleBitmap bitmap;
     bitmap.width = width;
     bitmap.height = height;
-    const int rowBytes = styleRowBytes(width);
+    const std::size_t rowBytes = static_cast<std::size_t>(styleRowBytes(width));
     bitmap.bytes.assign(static_cast<std::size_t>(styleByteCount(width, height)), 0);
     for (int row = 0; row < height; ++row) {
         // The first stored row is the lowest row of the picture.
-        const int y = height - 1 - row;
-        std::uint8_t *out = bitmap.bytes.data() + static_cast<std::size_t>(row) * rowBytes;
-        for (int x = 0; x < width; ++x)
-            if (lightTopDown[static_cast<std::size_t>(y) * width + x])
-                out[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-        if (width % 8 != 0)
-            out[width / 8] |= static_cast<std::uint8_t>(0xff >> (width % 8));
+        const auto y = static_cast<std::size_t>(height - 1 - row) * static_cast<std::size_t>(width);
+        std::vector<bool> light(lightTopDown.begin() + static_cast<std::ptrdiff_t>(y),
+                                lightTopDown.begin() +
+                                    static_cast<std::ptrdiff_t>(y + static_cast<std::size_t>(width)));
+        packStyleRow(light, bitmap.bytes.data() + static_cast<std::size_t>(row) * rowBytes);
     }
     return bitmap;
 }

@@ -30,6 +30,10 @@ struct StyleBitmap {
 // bytes after it are zero. Sizes must be 1..256 and dots width*height long.
 StyleBitmap packStyleDots(int width, int height, const std::vector<bool> &lightTopDown);
 
+// Packs one row the same way into `row` (styleRowBytes(light.size()) bytes,
+// zero on entry).
+void packStyleRow(const std::vector<bool> &light, std::uint8_t *row);
+
 std::string formatStyleRecord(const StyleBitmap &bitmap);
 // Strict: sizes 1..256, n matching the sizes, 2n hex digits and the final
 // line feed. Lower and upper case hex digits are both read.
