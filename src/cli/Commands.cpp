@@ -5,6 +5,9 @@ namespace grix::cli {
 void registerCommands(CLI::App &app, GlobalOptions &global) {
     registerLibraryCommands(app, global);
     registerPasswdCommands(app, global);
+    registerProjectCommands(app, global);
+    registerCompileCommands(app, global);
+    registerDownloadCommands(app, global);
 }
 
 } // namespace grix::cli

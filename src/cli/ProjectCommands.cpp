@@ -1,0 +1,83 @@
+// Sub-commands that turn a project file into JSON and back.
+#include "cli/Commands.h"
+
+#include "core/app/ProgramFiles.h"
+#include "core/io/Files.h"
+#include "core/io/RecordList.h"
+#include "core/model/ProjectFile.h"
+#include "core/model/ProjectJson.h"
+
+#include <iostream>
+#include <memory>
+
+namespace grix::cli {
+
+namespace {
+
+struct ProjectOptions {
+    std::string input;
+    std::string output;
+};
+
+int runDump(const GlobalOptions &global, const ProjectOptions &o) {
+    const ProgramPaths paths = ProgramPaths::inDirectory(resolveProgramDir(global.home));
+    auto project = std::make_unique<CProject>();
+    if (Status st = readProject(o.input, paths, *project); !st) {
+        std::cerr << o.input << ": " << st.message() << "\n";
+        return 1;
+    }
+    auto text = projectToJson(*project);
+    if (!text) {
+        std::cerr << o.input << ": " << text.message() << "\n";
+        return 1;
+    }
+    std::cout << *text;
+    std::cout.flush();
+    return std::cout ? 0 : 1;
+}
+
+int runLoad(const GlobalOptions &global, const ProjectOptions &o) {
+    const ProgramPaths paths = ProgramPaths::inDirectory(resolveProgramDir(global.home));
+    auto text = readFile(o.input);
+    if (!text) {
+        std::cerr << text.message() << "\n";
+        return 1;
+    }
+    auto screens = readRecordList(paths.screenLib);
+    if (!screens) {
+        std::cerr << screens.message() << "\n";
+        return 1;
+    }
+    auto devices = readRecordList(paths.deviceLib);
+    if (!devices) {
+        std::cerr << devices.message() << "\n";
+        return 1;
+    }
+    auto bytes = projectFileFromJson(*text, *screens, *devices);
+    if (!bytes) {
+        std::cerr << o.input << ": " << bytes.message() << "\n";
+        return 1;
+    }
+    if (Status st = writeFileAtomic(o.output, *bytes); !st) {
+        std::cerr << st.message() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+void registerProjectCommands(CLI::App &app, GlobalOptions &global) {
+    auto options = std::make_shared<ProjectOptions>();
+
+    auto *dump = app.add_subcommand("dump", "Print a project file as JSON (UTF-8) on standard output");
+    dump->add_option("project", options->input, "Project file (.grix)")->required();
+    dump->callback([&global, options] { global.exitCode = runDump(global, *options); });
+
+    auto *load = app.add_subcommand("load", "Write a project file from its JSON form");
+    load->add_option("json", options->input, "JSON file as printed by dump")->required();
+    load->add_option("-o,--output", options->output, "Project file to write (.grix)")->required();
+    load->callback([&global, options] { global.exitCode = runLoad(global, *options); });
+}
+
+} // namespace grix::cli
