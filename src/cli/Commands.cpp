@@ -6,8 +6,6 @@ void registerCommands(CLI::App &app, GlobalOptions &global) {
     registerLibraryCommands(app, global);
     registerPasswdCommands(app, global);
     registerProjectCommands(app, global);
-    registerCompileCommands(app, global);
-    registerDownloadCommands(app, global);
 }
 
 } // namespace grix::cli
