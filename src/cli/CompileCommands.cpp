@@ -1,0 +1,93 @@
+// Sub-commands that check and compile a project file.
+#include "cli/Commands.h"
+
+#include "core/app/ProgramFiles.h"
+#include "core/compiler/Compiler.h"
+#include "core/download/SystemLibrary.h"
+#include "core/io/Files.h"
+#include "core/model/ProjectFile.h"
+
+#include <iostream>
+#include <memory>
+
+namespace grix::cli {
+
+namespace {
+
+struct CompileArgs {
+    std::string project;
+    std::string image;
+    std::string listing;
+    int syslib = -1;
+};
+
+// Runs a whole compile of the project file; writes the image and the listing
+// when `write` is set. Returns the exit code.
+int runCompile(const GlobalOptions &global, const CompileArgs &args, bool write) {
+    ProgramPaths paths = ProgramPaths::inDirectory(resolveProgramDir(global.home));
+    auto project = std::make_unique<CProject>();
+    project->initialise();
+    ReadProjectInfo info;
+    if (Status st = readProject(args.project, paths, *project, &info); !st) {
+        std::cerr << args.project << ": " << st.message() << "\n";
+        return 2;
+    }
+    auto styles = loadStyleData(paths.programDir);
+    if (!styles) {
+        std::cerr << styles.message() << "\n";
+        return 2;
+    }
+    CompileOptions options;
+    options.styles = std::move(*styles);
+    options.deviceIndex = info.deviceIndex;
+    if (args.syslib >= 0) {
+        auto sets = std::make_shared<SystemGlyphSets>();
+        if (Status st = loadSystemItem(paths.systemLibPath, args.syslib, *sets); !st) {
+            std::cerr << st.message() << "\n";
+            return 2;
+        }
+        options.systemGlyphs = sets;
+    }
+    if (write)
+        options.listingPath = args.listing.empty() ? paths.downloadPath : args.listing;
+
+    CCompiler compiler(*project, options);
+    compiler.start();
+    compiler.runToEnd();
+    std::cout << compiler.log().utf8();
+    if (compiler.errorCount() > 0)
+        return 1;
+    if (!write)
+        return 0;
+    int code = 0;
+    if (Status st = writeFileAtomic(args.image, compiler.image()); !st) {
+        std::cerr << st.message() << "\n";
+        code = 2;
+    }
+    if (!compiler.listingWritten()) {
+        std::cerr << compiler.listingWritten().message() << "\n";
+        code = 2;
+    }
+    return code;
+}
+
+} // namespace
+
+void registerCompileCommands(CLI::App &app, GlobalOptions &global) {
+    auto args = std::make_shared<CompileArgs>();
+
+    auto *check = app.add_subcommand("check", "Check and convert a project and print the compile log");
+    check->add_option("project", args->project, "Project file (.grix)")->required();
+    check->add_option("--syslib", args->syslib, "Use item INDEX of GRIX.slm as the system library");
+    check->callback([&global, args] { global.exitCode = runCompile(global, *args, false); });
+
+    auto *compile = app.add_subcommand("compile", "Compile a project into its download image and listing");
+    compile->add_option("project", args->project, "Project file (.grix)")->required();
+    compile->add_option("-o,--output", args->image, "Image file to write (the image length in bytes)")->required();
+    compile->add_option("--listing", args->listing,
+                        "Structure listing to write (default: download.dx in the program directory)");
+    compile->add_option("--syslib", args->syslib, "Use item INDEX of GRIX.slm as the system library");
+    compile->callback([&global, args] { global.exitCode = runCompile(global, *args, true); });
+}
+
+} // namespace grix::cli
