@@ -6,6 +6,7 @@ void registerCommands(CLI::App &app, GlobalOptions &global) {
     registerLibraryCommands(app, global);
     registerPasswdCommands(app, global);
     registerProjectCommands(app, global);
+    registerCompileCommands(app, global);
 }
 
 } // namespace grix::cli

@@ -17,5 +17,6 @@ void registerCommands(CLI::App &app, GlobalOptions &global);
 void registerLibraryCommands(CLI::App &app, GlobalOptions &global);
 void registerProjectCommands(CLI::App &app, GlobalOptions &global);
 void registerPasswdCommands(CLI::App &app, GlobalOptions &global);
+void registerCompileCommands(CLI::App &app, GlobalOptions &global);
 
 } // namespace grix::cli
