@@ -224,12 +224,19 @@ Status appendStyle(const std::string &dir, StyleKind kind, std::string_view reco
         return Status::failure("样式类别无效。");
     if (Status ok = checkRecord(record); !ok)
         return ok;
-    const std::string path = inDir(dir, styleLibraryFileName(kind));
-    auto data = readFile(path);
-    if (!data)
-        return data.status();
-    appendLengthPrefixed(*data, record);
-    return writeFileAtomic(path, *data);
+    auto styleIndex = readStyleIndex(dir);
+    if (!styleIndex)
+        return styleIndex.status();
+    const int count = styleIndex->count(kind);
+    if (count >= kMaxStylesPerKind)
+        return Status::failure("每类样式不得多于999个。");
+    // The new style must get the number `count`: it goes right after the
+    // counted records, even when something stray follows them in the file.
+    auto loaded = loadLibrary(dir, kind, count);
+    if (!loaded)
+        return loaded.status();
+    loaded->records.emplace_back(record);
+    return writeFileAtomic(inDir(dir, styleLibraryFileName(kind)), formatStyleLibrary(loaded->records));
 }
 
 Status replaceStyle(const std::string &dir, StyleKind kind, int count, int index, std::string_view record) {

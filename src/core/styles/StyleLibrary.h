@@ -64,8 +64,10 @@ Result<std::string> readStyle(const std::string &dir, StyleKind kind, int index)
 // Every record of a kind (count taken from style.lib), for lists and previews.
 Result<std::vector<std::string>> readStyles(const std::string &dir, StyleKind kind);
 
-// Adds the record at the end of the kind's library; the caller then raises
-// the count and rewrites style.lib. The record must be a valid style record.
+// Adds the record after the kind's counted records (count from style.lib), so
+// it gets the number `count`; the caller then raises the count and rewrites
+// style.lib. The record must be a valid style record; a library with fewer
+// records than counted, or a kind already holding 999 styles, is refused.
 Status appendStyle(const std::string &dir, StyleKind kind, std::string_view record);
 
 // Rewrite the first `count` records of the library, with the one at `index`

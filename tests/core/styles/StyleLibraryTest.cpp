@@ -199,6 +199,14 @@ TEST(StyleLibrary, AppendReplaceDeleteKeepOrderAndCounts) {
     ASSERT_TRUE(deleteStyle(dir, StyleKind::Lamp, 2, 1).ok());
     EXPECT_EQ(slurp(lib.dir.file("lamp.lib")), formatStyleLibrary({replacement}));
 
+    // Stray bytes after the counted records do not shift a new style's number.
+    spit(lib.dir.file("lamp.lib"), slurp(lib.dir.file("lamp.lib")) + formatStyleLibrary({pattern(2, 2, 1)}) + "\x07");
+    index = readStyleIndex(dir);
+    index->of(StyleKind::Lamp).resize(1);
+    ASSERT_TRUE(writeStyleIndex(dir, *index).ok());
+    ASSERT_TRUE(appendStyle(dir, StyleKind::Lamp, added).ok());
+    EXPECT_EQ(slurp(lib.dir.file("lamp.lib")), formatStyleLibrary({replacement, added}));
+
     // The first custom style goes into an empty library.
     ASSERT_TRUE(appendStyle(dir, StyleKind::Custom, added).ok());
     EXPECT_EQ(slurp(lib.dir.file("user.lib")), formatStyleLibrary({added}));
