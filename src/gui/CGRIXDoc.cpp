@@ -1,0 +1,238 @@
+#include "gui/CGRIXDoc.h"
+
+#include "core/io/Files.h"
+#include "core/io/Profile.h"
+#include "core/model/ProjectFile.h"
+#include "core/text/Gbk.h"
+#include "gui/CPrompter.h"
+#include "gui/CScreenDlg.h"
+#include "gui/CSystemManageDlg.h"
+#include "gui/ProjectFileNames.h"
+#include "gui/Texts.h"
+
+#include <QFile>
+
+namespace grix::gui {
+
+namespace {
+QString fromLocal(const std::string &path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+std::string toLocal(const QString &path) { return QFile::encodeName(path).toStdString(); }
+} // namespace
+
+CGRIXDoc::CGRIXDoc(const ProgramPaths &paths, CPrompter &prompter, QObject *parent)
+    : QObject(parent), paths_(paths), prompter_(prompter), project_(std::make_unique<CProject>()) {
+    project_->initialise();
+    project_->resetUndo();
+    recentFiles.iniPath = paths_.iniPath;
+    hideTip = fileExists(paths_.iniPath) ? GrixSettings(paths_.iniPath).hideTip() : 0;
+}
+
+CGRIXDoc::~CGRIXDoc() = default;
+
+QString CGRIXDoc::title() const {
+    if (!projectOpen)
+        return programTitle();
+    if (projectPath.empty())
+        return programTitle() + QStringLiteral(" - 未命名");
+    return programTitle() + QStringLiteral(" - ") + fromLocal(projectPath);
+}
+
+void CGRIXDoc::setTitle() { emit titleChanged(title()); }
+
+void CGRIXDoc::writeHideTip() { (void)GrixSettings(paths_.iniPath).setHideTip(hideTip); }
+
+void CGRIXDoc::setModified() {
+    modified = true;
+    refreshFlags();
+}
+
+void CGRIXDoc::refreshFlags() {
+    flags.save = modified;
+    emit flagsChanged();
+}
+
+void CGRIXDoc::showScreenModel() {
+    const std::string &name = project_->screen.name;
+    emit screenPaneChanged(name.empty() ? QString() : QStringLiteral("显示器型号: ") + gbkDisplay(name));
+}
+
+void CGRIXDoc::showDevice() {
+    const std::string &name = project_->deviceName;
+    emit devicePaneChanged(name.empty() ? QString() : QStringLiteral("设备型号: ") + gbkDisplay(name));
+}
+
+void CGRIXDoc::showCoordinate(int x, int y) {
+    if (x == -1 || y == -1)
+        emit coordinatePaneChanged(QStringLiteral("屏绘区坐标: 此点不在屏绘区"));
+    else
+        emit coordinatePaneChanged(QStringLiteral("屏绘区坐标: (%1,%2)").arg(x).arg(y));
+}
+
+bool CGRIXDoc::offerSave(const QString &text, SavePrompt kind) {
+    if (kind == SavePrompt::OkCancel) {
+        // OK saves first; Cancel goes on without saving.
+        if (prompter_.ask(window_, text, QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel) !=
+            QMessageBox::Ok)
+            return true;
+        return onFileSave();
+    }
+    switch (
+        prompter_.ask(window_, text, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        return onFileSave();
+    case QMessageBox::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CGRIXDoc::saveTo(bool alwaysAsk, const QString &dialogTitle) {
+    if (alwaysAsk || projectPath.empty()) {
+        const QString chosen = prompter_.saveFileName(window_, dialogTitle, QStringLiteral("*.grix"), projectFilter());
+        if (chosen.isEmpty())
+            return false;
+        projectPath = toLocal(withProjectExtension(chosen));
+    }
+    project_->commitPicture();
+    if (Status st = writeProject(projectPath, *project_); !st) {
+        // The title already names the path the user chose.
+        setTitle();
+        prompter_.tell(window_, QString::fromStdString(st.message()));
+        return false;
+    }
+    modified = false;
+    refreshFlags();
+    setTitle();
+    return true;
+}
+
+bool CGRIXDoc::onFileSave() { return saveTo(false, QStringLiteral("保存为")); }
+
+bool CGRIXDoc::onFileSaveAs() { return saveTo(true, QStringLiteral("另存为...")); }
+
+void CGRIXDoc::resetForNewProject() {
+    project_->initialise();
+    project_->resetUndo();
+    projectOpen = true;
+    modified = true;
+    emit projectReset();
+}
+
+void CGRIXDoc::onFileNew() {
+    if (projectOpen && modified &&
+        !offerSave(QStringLiteral("当前工程未保存,新建工程前需要保存吗?"), SavePrompt::OkCancel))
+        return;
+    newProjectPending = true;
+    const int oldDevice = deviceIndex;
+    const int oldScreen = screenIndex;
+    deviceIndex = -1;
+    screenIndex = -1;
+
+    CScreenDlg dialog(*this, window_);
+    dialog.exec();
+
+    if (!newProjectPending) {
+        deviceIndex = oldDevice;
+        screenIndex = oldScreen;
+        return;
+    }
+    flags.saveAs = flags.copyPicture = flags.newPicture = flags.ration = flags.screenSettings = flags.projectSettings =
+        flags.alarmList = flags.download = true;
+    flags.deletePicture = project_->pictureCount > 1;
+    projectPath.clear();
+    newProjectPending = false;
+    refreshFlags();
+    emit projectReset();
+    setTitle();
+}
+
+bool CGRIXDoc::readInto(const std::string &path) {
+    const std::string oldPath = projectPath;
+    projectPath = path;
+    ReadProjectInfo info;
+    if (Status st = readProject(path, paths_, *project_, &info); !st) {
+        if (st.message() != kProjectDamaged)
+            prompter_.tell(window_, QString::fromStdString(st.message()));
+        prompter_.tell(window_, QStringLiteral("打开工程失败!"));
+        projectPath = oldPath;
+        return false;
+    }
+    screenIndex = info.screenIndex;
+    deviceIndex = info.deviceIndex;
+    completeOpen();
+    return true;
+}
+
+void CGRIXDoc::completeOpen() {
+    project_->currentPicture = 1;
+    project_->loadOrganCount();
+    modified = false;
+    projectOpen = true;
+    flags.saveAs = flags.copyPicture = flags.newPicture = flags.ration = flags.screenSettings = flags.projectSettings =
+        flags.alarmList = flags.download = true;
+    flags.newPicture = project_->pictureCount < kMaxPictures;
+    flags.deletePicture = project_->pictureCount > 1;
+    project_->resetUndo();
+    project_->renumberPictures();
+    refreshFlags();
+    emit projectReset();
+    showScreenModel();
+    showDevice();
+    showCoordinate(-1, -1);
+    recentFiles.add(projectPath);
+    setTitle();
+}
+
+void CGRIXDoc::onFileOpen() {
+    const QString chosen =
+        prompter_.openFileName(window_, QStringLiteral("打开工程"), QStringLiteral("*.grix"), projectFilter());
+    if (chosen.isEmpty())
+        return;
+    if (!isProjectFileName(chosen)) {
+        prompter_.tell(window_, QStringLiteral("指定了无效的工程文件!"));
+        return;
+    }
+    if (modified && !offerSave(QStringLiteral("当前工程未保存,打开工程前需要保存吗?"), SavePrompt::OkCancel))
+        return;
+    readInto(toLocal(chosen));
+}
+
+void CGRIXDoc::onOpenRecent(int index) {
+    if (index < 0 || index >= recentFiles.count)
+        return;
+    if (modified && !offerSave(QStringLiteral("当前工程未保存,打开工程前需要保存吗?"), SavePrompt::YesNoCancel))
+        return;
+    // The save above may have reordered nothing, but read the entry only now.
+    readInto(recentFiles.files[static_cast<std::size_t>(index)]);
+}
+
+void CGRIXDoc::onClearRecent() { recentFiles.clear(); }
+
+void CGRIXDoc::openPath(const std::string &path) { readInto(path); }
+
+bool CGRIXDoc::queryClose() {
+    if (modified && !offerSave(QStringLiteral("当前工程未保存,退出工程前需要保存吗?"), SavePrompt::YesNoCancel))
+        return false;
+    if (!projectPath.empty())
+        recentFiles.add(projectPath);
+    return true;
+}
+
+void CGRIXDoc::onScreenSettings() {
+    CScreenDlg dialog(*this, window_);
+    dialog.exec();
+}
+
+void CGRIXDoc::onSystemManage() {
+    const std::string keyPath = passphrasePath(paths_.programDir);
+    if (!passphrasesSet(keyPath)) {
+        prompter_.tell(window_, noPassphraseMessage());
+        return;
+    }
+    CSystemManageDlg dialog(*this, window_);
+    if (dialog.exec() == QDialog::Accepted)
+        openManagement(*this, dialog.managesScreens(), window_);
+}
+
+} // namespace grix::gui

@@ -1,0 +1,122 @@
+#pragma once
+// The document: owns the one project for the whole run and runs its
+// lifecycle (new, open, recent list, save, save as, the prompts that protect
+// unsaved work), the command-enable flags and the project-level commands.
+#include "core/app/Passphrase.h"
+#include "core/app/ProgramFiles.h"
+#include "core/model/Project.h"
+#include "gui/CMruFile.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace grix::gui {
+
+class CPrompter;
+
+// Flags read by the update handlers of menus and tool bars.
+struct EnableFlags {
+    bool save = false;
+    bool saveAs = false;
+    bool projectSettings = false;
+    bool screenSettings = false;
+    bool ration = false;
+    bool alarmList = false;
+    bool download = false;
+    bool copyPicture = false;
+    bool newPicture = false;
+    bool deletePicture = false;
+};
+
+class CGRIXDoc : public QObject {
+    Q_OBJECT
+public:
+    CGRIXDoc(const ProgramPaths &paths, CPrompter &prompter, QObject *parent = nullptr);
+    ~CGRIXDoc() override;
+
+    // The window dialogs and message boxes are centred on.
+    void setWindow(QWidget *window) { window_ = window; }
+    QWidget *window() const { return window_; }
+    CPrompter &prompter() { return prompter_; }
+
+    CProject &project() { return *project_; }
+    const ProgramPaths &paths() const { return paths_; }
+    const std::string &iniPath() const { return paths_.iniPath; }
+
+    // Local file-system path (bytes), empty for an untitled project.
+    std::string projectPath;
+    bool modified = false;
+    bool newProjectPending = false;
+    bool projectOpen = false;
+    int screenIndex = -1;
+    int deviceIndex = -1;
+    AccessLevel accessLevel = AccessLevel::Wrong;
+    int hideTip = 0;
+    EnableFlags flags;
+    CMruFile recentFiles;
+    // Replaces the management dialogs opened after the passphrase (tests).
+    std::function<void(bool screens)> managementOpener;
+
+    QString title() const;
+    void writeHideTip();
+
+    // Commands.
+    void onFileNew();
+    void onFileOpen();
+    bool onFileSave();
+    bool onFileSaveAs();
+    void onOpenRecent(int index);
+    void onClearRecent();
+    void onScreenSettings();
+    void onSystemManage();
+    // The command-line project: no prompt, no extension check.
+    void openPath(const std::string &path);
+    // Offers to save before the program ends; false keeps it running.
+    bool queryClose();
+
+    // Used by the character-screen dialog when it confirms a new project.
+    void resetForNewProject();
+    // Marks the project modified and tells the views.
+    void setModified();
+    // The save flag follows `modified`; refreshed on the view's 100 ms tick.
+    void refreshFlags();
+
+signals:
+    void titleChanged(const QString &title);
+    // A project was created or opened: lists, property area and bitmaps follow.
+    void projectReset();
+    // The active screen model changed: the editor lays itself out again.
+    void screenModelChanged();
+    void screenPaneChanged(const QString &text);
+    void devicePaneChanged(const QString &text);
+    void coordinatePaneChanged(const QString &text);
+    void flagsChanged();
+
+public:
+    void showScreenModel();
+    void showDevice();
+    void showCoordinate(int x, int y);
+
+private:
+    enum class SavePrompt { OkCancel, YesNoCancel };
+    // Asks before a project with unsaved changes is replaced or closed.
+    // Returns false when the command must stop: the user cancelled, or asked
+    // to save and the save did not happen.
+    bool offerSave(const QString &text, SavePrompt kind);
+    bool saveTo(bool alwaysAsk, const QString &title);
+    bool readInto(const std::string &path);
+    void completeOpen();
+    void setTitle();
+
+    ProgramPaths paths_;
+    CPrompter &prompter_;
+    QWidget *window_ = nullptr;
+    std::unique_ptr<CProject> project_;
+};
+
+} // namespace grix::gui

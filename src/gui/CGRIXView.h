@@ -1,0 +1,91 @@
+#pragma once
+// The picture editor form: picture list, canvas in its frame, property area
+// and organ list, laid out from the active screen model, with the editor's
+// timers.
+#include "gui/ViewLayout.h"
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include <string>
+
+class QGroupBox;
+class QPushButton;
+class QFrame;
+class QTreeWidget;
+
+namespace grix::gui {
+
+class CGRIXDoc;
+class CMainFrame;
+
+// The canvas control: shows the off-screen frame the view composes.
+class CCanvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit CCanvas(QWidget *parent = nullptr);
+    void setFrame(QImage frame);
+    const QImage &frame() const { return frame_; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QImage frame_;
+};
+
+class CGRIXView : public QWidget {
+    Q_OBJECT
+public:
+    CGRIXView(CGRIXDoc &doc, CMainFrame &frame, QWidget *parent = nullptr);
+
+    // A project named on the command line, opened when the view is first shown.
+    void setCommandLineFile(const std::string &path) { commandLineFile_ = path; }
+
+    int drawingTool() const { return drawingTool_; }
+    bool gridVisible() const { return grid_; }
+    void selectTool(int tool);
+    void toggleGrid();
+    void setDirty() { dirty_ = true; }
+
+    // Lays the form out from the active screen model and sizes the frame.
+    void layoutFromScreen();
+    const ViewLayout &currentLayout() const { return layout_; }
+    CCanvas *canvas() const { return canvas_; }
+
+    // Composes one frame of the current picture into `image`.
+    void composeFrame(QImage &image) const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void onProjectReset();
+    void onRepaintTick();
+    void onCommandTick();
+    void showTip();
+
+    CGRIXDoc &doc_;
+    CMainFrame &frame_;
+    std::string commandLineFile_;
+    bool shownOnce_ = false;
+    bool dirty_ = true;
+    bool grid_ = true;
+    int drawingTool_ = 7;
+    ViewLayout layout_;
+    QTimer repaintTimer_;
+    QTimer commandTimer_;
+
+    QGroupBox *pictureGroup_ = nullptr;
+    QTreeWidget *pictureList_ = nullptr;
+    QPushButton *newPictureButton_ = nullptr;
+    QPushButton *deletePictureButton_ = nullptr;
+    QFrame *canvasFrame_ = nullptr;
+    CCanvas *canvas_ = nullptr;
+    QGroupBox *propertyGroup_ = nullptr;
+    QGroupBox *organGroup_ = nullptr;
+    QTreeWidget *organList_ = nullptr;
+};
+
+} // namespace grix::gui

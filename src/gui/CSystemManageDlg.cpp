@@ -1,0 +1,119 @@
+#include "gui/CSystemManageDlg.h"
+
+#include "core/app/Passphrase.h"
+#include "gui/CGRIXDoc.h"
+#include "gui/CPrompter.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace grix::gui {
+
+QString noPassphraseMessage() {
+    return QStringLiteral("本机尚未设置管理口令,系统管理不可用。\n请由管理员用 \"grix-cli passwd --admin\" 或 "
+                          "\"grix-cli passwd --display\" 设置口令。");
+}
+
+CSystemManageDlg::CSystemManageDlg(CGRIXDoc &doc, QWidget *parent) : QDialog(parent), doc_(doc) {
+    setObjectName(QStringLiteral("CSystemManageDlg"));
+    setWindowTitle(QStringLiteral("系统管理"));
+
+    auto *group = new QGroupBox(QStringLiteral("管理类型"), this);
+    screenRadio_ = new QRadioButton(QStringLiteral("显示器"), group);
+    screenRadio_->setObjectName(QStringLiteral("screenRadio"));
+    deviceRadio_ = new QRadioButton(QStringLiteral("通讯设备"), group);
+    deviceRadio_->setObjectName(QStringLiteral("deviceRadio"));
+    screenRadio_->setChecked(true);
+    auto *radios = new QHBoxLayout(group);
+    radios->addWidget(screenRadio_);
+    radios->addWidget(deviceRadio_);
+
+    passphraseEdit_ = new QLineEdit(this);
+    passphraseEdit_->setObjectName(QStringLiteral("passphraseEdit"));
+    passphraseEdit_->setEchoMode(QLineEdit::Password);
+    auto *field = new QHBoxLayout;
+    field->addWidget(new QLabel(QStringLiteral("管理口令:"), this));
+    field->addWidget(passphraseEdit_);
+
+    auto *manage = new QPushButton(QStringLiteral("管理"), this);
+    manage->setObjectName(QStringLiteral("manageButton"));
+    manage->setDefault(true);
+    auto *exit = new QPushButton(QStringLiteral("退出"), this);
+    exit->setObjectName(QStringLiteral("exitButton"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(manage);
+    buttons->addWidget(exit);
+    connect(manage, &QPushButton::clicked, this, &CSystemManageDlg::onManage);
+    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(field);
+    layout->addLayout(buttons);
+    passphraseEdit_->setFocus();
+}
+
+bool CSystemManageDlg::managesScreens() const { return screenRadio_->isChecked(); }
+
+void CSystemManageDlg::refuse(const QString &message) {
+    doc_.prompter().tell(this, message);
+    passphraseEdit_->setFocus();
+    passphraseEdit_->selectAll();
+}
+
+void CSystemManageDlg::onManage() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const AccessLevel level =
+        checkPassphrase(passphrasePath(doc_.paths().programDir), passphraseEdit_->text().toStdString());
+    QApplication::restoreOverrideCursor();
+    switch (level) {
+    case AccessLevel::Administrator:
+        doc_.accessLevel = level;
+        accept();
+        return;
+    case AccessLevel::Display:
+        if (!managesScreens()) {
+            refuse(QStringLiteral("此口令权限不够!"));
+            return;
+        }
+        doc_.accessLevel = level;
+        accept();
+        return;
+    default:
+        refuse(QStringLiteral("请输入正确的管理口令!"));
+        return;
+    }
+}
+
+void openManagement(CGRIXDoc &doc, bool screens, QWidget *parent) {
+    if (doc.managementOpener) {
+        doc.managementOpener(screens);
+        return;
+    }
+    // The management dialogs themselves are not part of this program yet.
+    QDialog dialog(parent);
+    dialog.setObjectName(screens ? QStringLiteral("CScreenManageDlg") : QStringLiteral("CCommDeviceManageDlg"));
+    dialog.setWindowTitle(screens ? QStringLiteral("显示器管理") : QStringLiteral("通讯设备管理"));
+    auto *layout = new QVBoxLayout(&dialog);
+    const QString level =
+        doc.accessLevel == AccessLevel::Administrator ? QStringLiteral("管理员") : QStringLiteral("显示器管理员");
+    layout->addWidget(
+        new QLabel(QStringLiteral("%1功能尚未提供。\n当前权限: %2")
+                       .arg(screens ? QStringLiteral("显示器型号管理") : QStringLiteral("通讯设备管理"), level),
+                   &dialog));
+    auto *box = new QDialogButtonBox(&dialog);
+    box->addButton(QStringLiteral("关闭"), QDialogButtonBox::RejectRole);
+    QObject::connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(box);
+    dialog.exec();
+}
+
+} // namespace grix::gui
