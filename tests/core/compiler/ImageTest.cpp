@@ -1,5 +1,6 @@
 // The download image: layout, field order, lengths, checksum and space check.
 #include "compiler/CompilerFixture.h"
+#include "core/compiler/CompilerState.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,197 @@ TEST(CompileImage, OnePictureWithOneStaticInfo) {
     EXPECT_EQ(word(img, 180), 0u);
     EXPECT_EQ(word(img, 182), 0x00FFu);
     EXPECT_EQ(word(img, 162), 184u); // the alarm area follows: 10 bytes of statements
+}
+
+} // namespace
+} // namespace grix::test
+
+namespace grix::test {
+namespace {
+
+std::string bytesAt(const std::string &img, std::size_t at, std::size_t n) { return img.substr(at, n); }
+
+TEST(CompileImage, DataDisplayFieldsAndThirtyTwoBitOrder) {
+    CompilerFixture f;
+    std::string &r = f.addDisplay(4, 8, 0, 8, 16);
+    setField(r, dataDisplay::digits, 6);
+    setField(r, dataDisplay::decimals, 2);
+    setField(r, dataDisplay::displayMode, 1); // HEX of one unit shows 4 digits
+    setField(r, dataDisplay::settable, 1);
+    setField(r, dataDisplay::isSigned, 1);
+    setField(r, dataDisplay::varOrdinal, 1); // D, counted over every byte variable
+    setField(r, dataDisplay::address, 0x10);
+    setField(r, dataDisplay::inputUpper, -1);
+    setField(r, dataDisplay::inputLower, 74565);
+    setField(r, dataDisplay::engUpper, 0x7fffffff);
+    setField(r, dataDisplay::engLower, -2);
+    CompileOutput out = f.compile();
+    ASSERT_EQ(out.errorCount, 0) << gbkToUtf8Lossy(out.logGbk);
+    const std::string &img = out.image;
+    std::size_t st = 174;
+    EXPECT_EQ(word(img, st), 2u);
+    EXPECT_EQ(word(img, st + 2), 8u + 16u);
+    EXPECT_EQ(static_cast<unsigned char>(img[st + 6]), 0x42);
+    EXPECT_EQ(static_cast<unsigned char>(img[st + 7]), 0x08 | 0x20 | 0x40);
+    EXPECT_EQ(word(img, st + 8), 0x0010u | 0x0084u);
+    EXPECT_EQ(word(img, st + 10), 0x0000u); // "0" is the first glyph of fixed library 0
+    EXPECT_EQ(bytesAt(img, st + 12, 4), std::string(4, '\xFF'));
+    EXPECT_EQ(bytesAt(img, st + 16, 4), std::string("\x23\x45\x00\x01", 4));
+    EXPECT_EQ(bytesAt(img, st + 20, 4), std::string("\xFF\xFF\x7F\xFF", 4));
+    EXPECT_EQ(bytesAt(img, st + 24, 4), std::string("\xFF\xFE\xFF\xFF", 4));
+}
+
+TEST(CompileImage, KeySlotsAndSettingsFields) {
+    CompilerFixture f;
+    f.project.baudRate = 38400;
+    f.project.station = 7;
+    f.options.deviceIndex = 0x105;
+    f.add(OrganType::StaticInfo, 0, 0, 2);
+    f.project.projectSettings = "02"
+                                "04d2"
+                                "03"
+                                "1"
+                                "01"
+                                "1"
+                                "0020"
+                                "0"
+                                "0030";
+    f.project.rationSettings = "0010"
+                               "1"
+                               "0040"
+                               "0"
+                               "0050";
+    CompileOutput out = f.compile();
+    ASSERT_EQ(out.errorCount, 0) << gbkToUtf8Lossy(out.logGbk);
+    const std::string &img = out.image;
+    // H0000 shares the 16 x 16 library with the four characters of picture 2;
+    // H0001 (24 x 12) has a library of its own.
+    EXPECT_EQ(word(img, 14), 0x0000u);
+    EXPECT_EQ(word(img, 16), 0x0100u);
+    EXPECT_EQ(word(img, 18), 0x0000u);
+    EXPECT_EQ(bytesAt(img, 20, 122), std::string(122, '\xFF')); // slots 3..63 unused
+    EXPECT_EQ(word(img, 142), 1u);
+    EXPECT_EQ(word(img, 144), 0x0030u | 0x0084u); // read/write byte ordinal 0: D
+    EXPECT_EQ(word(img, 146), 1234u);
+    EXPECT_EQ(word(img, 148), 0x0020u | 0x0084u); // any byte ordinal 1: D
+    EXPECT_EQ(static_cast<unsigned char>(img[150]), 0x05);
+    EXPECT_EQ(static_cast<unsigned char>(img[151]), 0x03);
+    EXPECT_EQ(static_cast<unsigned char>(img[152]), 2);
+    EXPECT_EQ(static_cast<unsigned char>(img[153]), 7);
+    EXPECT_EQ(word(img, 154), 0x0040u | 0x0084u);
+    EXPECT_EQ(word(img, 156), 0x10u);
+    EXPECT_EQ(word(img, 158), 0x0050u | 0x0084u);
+}
+
+TEST(CompileImage, IntegratedDeviceBytesAndSpace) {
+    CompilerFixture f;
+    f.project.deviceName = gbk("一体化机");
+    f.project.screen.downloadSize = 0x8000;
+    CProject p = f.project;
+    CCompiler c(p, f.options);
+    c.start();
+    c.runToEnd();
+    ASSERT_TRUE(c.succeeded()) << c.log().utf8();
+    std::string img = c.image();
+    EXPECT_EQ(static_cast<unsigned char>(img[150]), 0xFF);
+    EXPECT_EQ(static_cast<unsigned char>(img[152]), 0xFF);
+    EXPECT_EQ(static_cast<unsigned char>(img[153]), 0xFF);
+    EXPECT_NE(c.log().utf8().find("工程画面下载数据可用空间: 14336 字节。"), std::string::npos);
+    EXPECT_EQ(p.projectSettings, "01ffff0010101b5601b57");
+    // No alarms: the start address is 960 with the first bit variable's encoding.
+    int alarm = static_cast<int>(word(img, 162));
+    EXPECT_EQ(word(img, alarm), 0u);
+    EXPECT_EQ(word(img, alarm + 2), 960u | 0x0088u);
+    const std::string &listing = c.listing();
+    EXPECT_NE(listing.find(gbk("DB\t0FFH\t;1B数据保留\r\nDB\t000H\t;屏保时间模式\r\nDB\t0FFH,0FFH\t;2B数据保留\r\n")),
+              std::string::npos);
+    EXPECT_EQ(listing.find("PLC"), std::string::npos);
+}
+
+TEST(CompileImage, SpaceCheckAdmitsExactlyTheAvailableBytes) {
+    CompilerFixture f;
+    f.addText(0, 0, "A");
+    int length = f.compile().imageLength;
+    ASSERT_GT(length, 0);
+    for (int extra : {0, -1}) {
+        CompilerFixture g;
+        g.addText(0, 0, "A");
+        g.project.screen.downloadSize = length + extra;
+        CompileOutput out = g.compile();
+        std::string log = gbkToUtf8Lossy(out.logGbk);
+        EXPECT_EQ(out.errorCount, extra == 0 ? 0 : 1) << log;
+        EXPECT_EQ(log.find("错误!下载数据地址溢出。\r\n") != std::string::npos, extra != 0);
+        EXPECT_EQ(out.image.empty(), extra != 0);
+    }
+}
+
+TEST(CompileImage, ImagesNeverExceedTheBuffer) {
+    CompilerFixture f;
+    f.project.screen.downloadSize = 0x20000; // a model claiming more than the buffer
+    CompileOutput out = f.compile();
+    EXPECT_NE(gbkToUtf8Lossy(out.logGbk).find("可用空间: 32768 字节"), std::string::npos);
+}
+
+TEST(CompileImage, ChecksumCoversEverythingFromTheScreenWidthOn) {
+    CompilerFixture f;
+    f.addText(0, 0, gbk("温度"));
+    CompileOutput out = f.compile();
+    ASSERT_EQ(out.errorCount, 0);
+    unsigned sum = 0;
+    for (std::size_t i = 8; i < out.image.size(); ++i)
+        sum += static_cast<unsigned char>(out.image[i]);
+    EXPECT_EQ(word(out.image, 2), sum & 0xFFFF);
+    // The reserve bytes at the end are counted in the length and stay 0xFF.
+    EXPECT_EQ(out.image.substr(out.image.size() - 10), std::string(10, '\xFF'));
+}
+
+TEST(CompileImage, LengthMatchesTheWrittenBytesForEveryOrganType) {
+    CompilerFixture f;
+    f.addText(0, 0, "AB", 8, 16, textAttr::kVector);
+    f.add(OrganType::DynamicInfo, 0, 20);
+    f.addDisplay(40, 0, 1, 8, 16);
+    f.add(OrganType::FunctionKey, 64, 0);
+    f.add(OrganType::IndicatorLamp, 88, 0);
+    f.add(OrganType::BarGraph, 100, 0);
+    f.add(OrganType::TrendGraph, 0, 0, 2);
+    f.project.alarmSettings = "02"
+                              "0"
+                              "0010"
+                              "00"
+                              "08"
+                              "10"
+                              "02ab"
+                              "0c<i>U0001</i>";
+    CProject p = f.project;
+    CCompiler c(p, f.options);
+    c.start();
+    c.runToEnd();
+    ASSERT_TRUE(c.succeeded()) << c.log().utf8();
+    const auto &buf = c.buffer();
+    int length = c.imageLength();
+    // The custom library count is the last field written before the reserve.
+    int custom = buf[168] << 8 | buf[169];
+    EXPECT_EQ(custom + 2 + 10, length);
+    // The reordered first picture: data display, lamp, key, dynamic, static, bar.
+    std::vector<unsigned> types;
+    for (int at = 170 + (buf[172] << 8 | buf[173]);; at += statementSize(static_cast<int>(types.back()))) {
+        types.push_back(static_cast<unsigned>(buf[at] << 8 | buf[at + 1]));
+        if (types.back() == 0xFF)
+            break;
+    }
+    EXPECT_EQ(types, (std::vector<unsigned>{2, 4, 3, 1, 0, 5, 0xFF}));
+}
+
+TEST(CompileImage, ListingWriteFailureKeepsTheImage) {
+    CompilerFixture f;
+    f.options.listingPath = "/nonexistent-dir/download.dx";
+    CProject p = f.project;
+    CCompiler c(p, f.options);
+    c.start();
+    c.runToEnd();
+    EXPECT_TRUE(c.succeeded());
+    EXPECT_FALSE(c.listingWritten().ok());
+    EXPECT_FALSE(c.image().empty());
 }
 
 } // namespace
