@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace grix::gui {
 
@@ -29,6 +30,8 @@ int CGRIXApp::initInstance(const QStringList &arguments) {
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == QStringLiteral("--home") && i + 1 < arguments.size())
             home = QFile::encodeName(arguments[++i]).toStdString();
+        else if (arguments[i] == QStringLiteral("--screenshot") && i + 1 < arguments.size())
+            screenshotPath_ = arguments[++i];
         else if (!arguments[i].startsWith(QStringLiteral("--")) && commandLineFile_.empty())
             commandLineFile_ = QFile::encodeName(arguments[i]).toStdString();
     }
@@ -47,12 +50,24 @@ int CGRIXApp::initInstance(const QStringList &arguments) {
     doc_ = std::make_unique<CGRIXDoc>(paths, *prompter_);
     frame_ = std::make_unique<CMainFrame>(*doc_);
     frame_->view()->setCommandLineFile(commandLineFile_);
+    if (!screenshotPath_.isEmpty())
+        takeScreenshot();
     QString title = programTitle();
     if (!commandLineFile_.empty())
         title += QStringLiteral(" - ") + QFile::decodeName(QByteArray::fromStdString(commandLineFile_));
     frame_->setWindowTitle(title);
     frame_->show();
     return 0;
+}
+
+void CGRIXApp::takeScreenshot() {
+    // The picture of the main window for the documentation: no tip, then the
+    // window as it stands once the project is open and drawn.
+    doc_->hideTip = 1;
+    QTimer::singleShot(600, frame_.get(), [this] {
+        const bool saved = frame_->grab().save(screenshotPath_, "PNG");
+        QCoreApplication::exit(saved ? 0 : 2);
+    });
 }
 
 } // namespace grix::gui

@@ -22,7 +22,8 @@ public:
     ~CGRIXApp();
 
     // Runs start-up with the program's arguments (without the program name):
-    // an optional project path and "--home DIR". Returns 0 when the main
+    // an optional project path, "--home DIR" and "--screenshot FILE" (save a
+    // picture of the main window once it is drawn, then end). Returns 0 when the main
     // window is shown, else the exit code (1 when a library is missing).
     int initInstance(const QStringList &arguments);
 
@@ -31,7 +32,10 @@ public:
     CMainFrame *frame() const { return frame_.get(); }
 
 private:
+    void takeScreenshot();
+
     std::unique_ptr<CPrompter> ownPrompter_;
+    QString screenshotPath_;
     CPrompter *prompter_;
     std::string commandLineFile_;
     std::unique_ptr<CGRIXDoc> doc_;

@@ -83,7 +83,6 @@ CGRIXView::CGRIXView(CGRIXDoc &doc, CMainFrame &frame, QWidget *parent) : QWidge
     commandTimer_.setInterval(100);
     connect(&repaintTimer_, &QTimer::timeout, this, &CGRIXView::onRepaintTick);
     connect(&commandTimer_, &QTimer::timeout, this, &CGRIXView::onCommandTick);
-    layoutFromScreen();
 }
 
 void CGRIXView::layoutFromScreen() {

@@ -45,6 +45,7 @@ CMainFrame::CMainFrame(CGRIXDoc &doc, QWidget *parent) : QMainWindow(parent), do
 
     view_ = new CGRIXView(doc_, *this, this);
     setCentralWidget(view_);
+    view_->layoutFromScreen();
 
     doc_.recentFiles.onRebuild = [this] { rebuildRecentMenu(); };
     connect(&doc_, &CGRIXDoc::titleChanged, this, &QWidget::setWindowTitle);
@@ -241,6 +242,8 @@ void CMainFrame::buildToolBars() {
         bar->setFont(applicationFont());
         bar->setAllowedAreas(Qt::AllToolBarAreas);
         addToolBar(Qt::TopToolBarArea, bar);
+        if (bar == mainBar_)
+            addToolBarBreak(Qt::TopToolBarArea); // the frame keeps the width of the form
     }
 }
 
