@@ -7,6 +7,7 @@ void registerCommands(CLI::App &app, GlobalOptions &global) {
     registerPasswdCommands(app, global);
     registerProjectCommands(app, global);
     registerCompileCommands(app, global);
+    registerDownloadCommands(app, global);
 }
 
 } // namespace grix::cli

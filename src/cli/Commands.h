@@ -18,5 +18,6 @@ void registerLibraryCommands(CLI::App &app, GlobalOptions &global);
 void registerProjectCommands(CLI::App &app, GlobalOptions &global);
 void registerPasswdCommands(CLI::App &app, GlobalOptions &global);
 void registerCompileCommands(CLI::App &app, GlobalOptions &global);
+void registerDownloadCommands(CLI::App &app, GlobalOptions &global);
 
 } // namespace grix::cli

@@ -173,6 +173,7 @@ std::optional<CVirtualPanel::Reply> CVirtualPanel::onByte(std::uint8_t byte) {
         if (accepted) {
             std::size_t pages = f.page == 0 ? kMemoryPages : f.page;
             burnt_ = Bytes(memory_.begin(), memory_.begin() + static_cast<long>(pages * kPageSize));
+            ++burnsAccepted_;
         }
         reply.bytes = statusReply(kCmdBurn, kSubBurn, f.page, accepted ? 0 : 0xFF);
         break;

@@ -59,6 +59,7 @@ public:
     const Bytes &memory() const { return memory_; }
     // The pages made permanent by the last accepted burn frame.
     const std::optional<Bytes> &burntImage() const { return burnt_; }
+    int burnsAccepted() const { return burnsAccepted_; }
     int framesReceived() const { return frames_; }
     int badFrames() const { return badFrames_; }
 
@@ -76,6 +77,7 @@ private:
     int frames_ = 0;
     int writes_ = 0, reads_ = 0, burns_ = 0;
     int badFrames_ = 0;
+    int burnsAccepted_ = 0;
 };
 
 } // namespace grix

@@ -1,0 +1,237 @@
+// grix-cli downloads to grix-panelsim over a pseudo-terminal.
+#include "Process.h"
+#include "support/TempDir.h"
+
+#include "core/io/RecordList.h"
+#include "core/libraries/Activation.h"
+#include "core/libraries/Records.h"
+#include "core/model/Organs.h"
+#include "core/model/ProjectFile.h"
+#include "core/text/Gbk.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace grix::test {
+namespace {
+
+const std::string kCli = GRIX_CLI;
+const std::string kPanel = GRIX_PANELSIM;
+const std::string kDone = "画面数据固化成功!";
+
+std::string image(std::size_t length) {
+    std::string bytes(length, '\0');
+    for (std::size_t i = 0; i < length; ++i)
+        bytes[i] = static_cast<char>((i * 31 + 7) & 0xFF);
+    return bytes;
+}
+
+// A program directory of its own (libraries copied from the build), so the
+// listing and settings of one test never meet another's.
+struct Home {
+    TempDir dir;
+    std::string path;
+    Home() : path(dir.path() + "/") {
+        namespace fs = std::filesystem;
+        for (const char *name : {"screen.lib", "device.lib", "style.lib", "lamp.lib", "funckey.lib", "user.lib"})
+            fs::copy_file(std::string(GRIX_PROGRAM_DIR) + "/" + name, path + name);
+    }
+    std::string file(const std::string &name) const { return path + name; }
+};
+
+// A panel on a fresh pseudo-terminal.
+struct Panel {
+    std::unique_ptr<Process> process;
+    std::string port;
+    explicit Panel(std::vector<std::string> args) {
+        args.insert(args.begin(), kPanel);
+        process = std::make_unique<Process>(args);
+        port = process->readLine();
+    }
+    int finish() {
+        process->terminate();
+        return process->wait();
+    }
+};
+
+Finished send(const Home &home, const std::string &imagePath, const std::string &port,
+              std::vector<std::string> extra = {}) {
+    std::vector<std::string> argv{kCli, "--home", home.path, "send", imagePath, "--port", port};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    return runToEnd(argv);
+}
+
+// Log lines as the command prints them, without the leading empty line.
+std::vector<std::string> lines(const std::string &out) {
+    std::vector<std::string> result;
+    std::size_t start = 0;
+    while (start < out.size()) {
+        std::size_t end = out.find('\n', start);
+        if (end == std::string::npos)
+            end = out.size();
+        result.push_back(out.substr(start, end - start));
+        start = end + 1;
+    }
+    return result;
+}
+
+TEST(Download, CleanDownloadOfACompiledProjectInBothPacings) {
+    Home home;
+    // A one-picture project on the first shipped screen model and comm device.
+    auto project = std::make_unique<CProject>();
+    project->initialise();
+    auto screens = readRecordList(home.file("screen.lib"));
+    auto devices = readRecordList(home.file("device.lib"));
+    ASSERT_TRUE(screens && devices && !screens->empty() && !devices->empty());
+    ASSERT_TRUE(activateScreenModel(*project, (*screens)[0]));
+    ASSERT_TRUE(activateCommDevice(*project, (*devices)[0]));
+    project->deviceName = parseCommDevice((*devices)[0])->name;
+    project->pictureCount = 1;
+    auto &slots = project->organs[0];
+    slots[0] = makeHeader(1, 1, 2, gbk("主画面"));
+    slots[1] = makeOrganRecord(*project, OrganType::StaticInfo, 0, 0);
+    setStaticText(slots[1], gbk("温度设定"));
+    slots[2] = makeOrganRecord(*project, OrganType::StaticInfo, 0, 20);
+    setStaticText(slots[2], gbk("GRIX 2"));
+    std::string projectPath = home.file("p.grix");
+    ASSERT_TRUE(writeProject(projectPath, *project));
+
+    Finished compiled = runToEnd({kCli, "--home", home.path, "compile", projectPath, "-o", home.file("x.bin")});
+    ASSERT_EQ(compiled.code, 0) << compiled.out << compiled.err;
+    std::string expected = slurp(home.file("x.bin"));
+    ASSERT_GT(expected.size(), 170u);
+    std::size_t pages = (expected.size() + 127) / 128 + 1;
+    std::string pagesExpected = expected + std::string(pages * 128 - expected.size(), '\xFF');
+
+    for (bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "reply-paced" : "tick-paced");
+        Panel panel({"--no-wire-delay", "--once", "--save", home.file("burnt.bin")});
+        ASSERT_FALSE(panel.port.empty());
+        std::vector<std::string> argv{kCli, "--home", home.path, "download", projectPath, "--port", panel.port};
+        if (fast)
+            argv.push_back("--fast");
+        Finished run = runToEnd(argv);
+        EXPECT_EQ(run.code, 0) << run.out << run.err;
+        EXPECT_EQ(panel.process->wait(), 0) << panel.process->err();
+        EXPECT_EQ(slurp(home.file("burnt.bin")), pagesExpected);
+
+        // The compile log, then the download log exactly.
+        std::vector<std::string> out = lines(run.out);
+        ASSERT_GE(out.size(), 7u) << run.out;
+        std::vector<std::string> tail(out.end() - 7, out.end());
+        EXPECT_EQ(tail, (std::vector<std::string>{"", "开始下载画面数据,请等待...",
+                                                  "数据画面共有" + std::to_string(pages) + "页数据,下载完成!",
+                                                  "与上位机比较画面数据...", "比较完成!",
+                                                  "校验画面数据成功,开始固化...", kDone}))
+            << run.out;
+        EXPECT_EQ(run.out.rfind("开始编译工程", 0), 0u) << run.out;
+        EXPECT_TRUE(std::filesystem::exists(home.file("download.dx")));
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST(Download, PanelFaults) {
+    Home home;
+    spit(home.file("img.bin"), image(1000)); // 9 pages
+    const std::string timeout = "通讯超时,下载停止!";
+    struct Case {
+        const char *name;
+        std::vector<std::string> panelArgs;
+        int code;
+        std::string lastLine;
+        std::vector<std::string> sendArgs;
+    } cases[] = {
+        {"three rejections, then success",
+         {"--fault", "reject@w1", "--fault", "reject@w2", "--fault", "reject@w5"},
+         0,
+         kDone,
+         {}},
+        {"the fourth rejection stops",
+         {"--fault", "reject@w1", "--fault", "reject@w2", "--fault", "reject@w5", "--fault", "checksum@w8"},
+         1,
+         "下载错误!请重新尝试!",
+         {}},
+        {"a wrong byte read back stops", {"--fault", "readback@r4"}, 1, "比较画面数据错误!请重新尝试!", {}},
+        {"the wrong burn constant", {"--burn-constant", "0000000000"}, 1, "画面数据固化错误!请重新下载!", {}},
+        {"noise before the first frame and bytes after every reply are ignored",
+         {"--noise", "40", "--fault", "extra@*:3", "--seed", "7"},
+         0,
+         kDone,
+         {}},
+        {"a lost byte is healed by the resend", {"--fault", "drop@w3"}, 0, kDone, {"--tick-ms", "40"}},
+        {"no answer ends in the time-out", {"--fault", "silence@*"}, 1, "请检查后尝试重新下载。", {"--tick-ms", "10"}},
+        {"answers stop during the compare",
+         {"--fault", "silence@r3+"},
+         1,
+         "请检查后尝试重新下载。",
+         {"--tick-ms", "10"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{"--no-wire-delay", "--save", home.file("burnt.bin")};
+        args.insert(args.end(), c.panelArgs.begin(), c.panelArgs.end());
+        std::filesystem::remove(home.file("burnt.bin"));
+        Panel panel(args);
+        ASSERT_FALSE(panel.port.empty()) << panel.process->err();
+        Finished run = send(home, home.file("img.bin"), panel.port, c.sendArgs);
+        EXPECT_EQ(panel.finish(), 0) << panel.process->err();
+        EXPECT_EQ(run.code, c.code) << run.out << run.err;
+        std::vector<std::string> out = lines(run.out);
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out.back(), c.lastLine) << run.out;
+        if (c.lastLine == "请检查后尝试重新下载。") {
+            ASSERT_GE(out.size(), 2u);
+            EXPECT_EQ(out[out.size() - 2].substr(out[out.size() - 2].size() - timeout.size()), timeout);
+        }
+        if (c.code == 0) {
+            std::string expected = image(1000) + std::string(1152 - 1000, '\xFF');
+            EXPECT_EQ(slurp(home.file("burnt.bin")), expected);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(home.file("burnt.bin")));
+        }
+    }
+}
+
+TEST(Download, NoPeerTimesOutAfterFifteenSeconds) {
+    // A line where nobody answers, at the real 150 ms pacing.
+    Home home;
+    spit(home.file("img.bin"), image(100));
+    Panel panel({"--fault", "silence@*"});
+    auto start = std::chrono::steady_clock::now();
+    Finished run = send(home, home.file("img.bin"), panel.port);
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    panel.finish();
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(lines(run.out),
+              (std::vector<std::string>{"", "开始下载画面数据,请等待...", "数据画面共有2页数据,正在下载第1页...",
+                                        "通讯超时,下载停止!", "请检查后尝试重新下载。"}));
+    // 101 ticks of 150 ms: the exchange cannot end sooner.
+    EXPECT_GE(seconds, 15.0);
+}
+
+TEST(Download, BadInvocations) {
+    Home home;
+    spit(home.file("big.bin"), std::string(32769, '\0'));
+    spit(home.file("small.bin"), std::string(10, '\0'));
+    struct Case {
+        std::vector<std::string> argv;
+        int code;
+        const char *err;
+    } cases[] = {
+        {{kCli, "--home", home.path, "send", home.file("missing.bin"), "--port", "/dev/null"}, 2, "missing.bin"},
+        {{kCli, "--home", home.path, "send", home.file("big.bin"), "--port", "/dev/null"}, 2, "32768"},
+        {{kCli, "--home", home.path, "send", home.file("small.bin"), "--port", "COM9"}, 2, "COM9"},
+        {{kCli, "--home", home.path, "download", home.file("missing.grix"), "--port", "/dev/null"}, 2, "missing.grix"},
+    };
+    spit(home.file("download.ini"), "[PORTS]\nCOM9=\n");
+    for (const auto &c : cases) {
+        Finished run = runToEnd(c.argv);
+        EXPECT_EQ(run.code, c.code) << run.out << run.err;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    }
+}
+
+} // namespace
+} // namespace grix::test
