@@ -110,6 +110,10 @@ bool isLightPixel(int red, int green, int blue) {
 Result<std::string> convertBitmap(std::string_view file) {
     if (file.substr(0, 2) != "BM")
         return refuse(isOtherImage(file) ? kNotBitmapMessage : kBitmapDamagedMessage);
+    // Bitmaps with the old 12-byte core header open in image loaders but
+    // have none of the fields the conversion reads.
+    if (file.size() >= kFileHeaderSize + 4 && le32(file, kFileHeaderSize) == 12)
+        return refuse("不支持OS/2格式的位图，请另存为Windows位图后再导入。");
     auto header = readHeader(file);
     // What an image loader needs before it can open the file at all.
     if (!header || header->infoSize < kInfoHeaderSize || header->planes != 1 || header->width <= 0 ||

@@ -213,6 +213,9 @@ TEST(BitmapImport, RefusedFilesGiveTheirMessage) {
              s.palette = std::string(1024, '\0');
          }),
          "不支持压缩格式的位图，请另存为未压缩的位图后再导入。"},
+        {"core header",
+         std::string("BM") + std::string(12, '\0') + std::string("\x0c\0\0\0", 4) + std::string(40, '\0'),
+         "不支持OS/2格式的位图，请另存为Windows位图后再导入。"},
         {"palette larger than the room before the pixels", with([](BmpSpec &s) {
              s.bitCount = 8;
              s.coloursUsed = 200;
