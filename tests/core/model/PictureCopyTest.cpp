@@ -38,9 +38,12 @@ TEST(PictureCopy, AppendInsertAndOverwrite) {
         int current;
     };
     const Case cases[] = {
-        {0, 4, {"P1", "P2", "P3", "P2"}, 4}, {1, 4, {"P1", "P2", "P3", "P2"}, 4}, // the first free number always
-                                                                                  // appends
-        {0, 1, {"P2", "P1", "P2", "P3"}, 1}, {0, 3, {"P1", "P2", "P2", "P3"}, 3}, {1, 3, {"P1", "P2", "P2"}, 3},
+        {0, 4, {"P1", "P2", "P3", "P2"}, 4},
+        {1, 4, {"P1", "P2", "P3", "P2"}, 4}, // the first free number always
+                                             // appends
+        {0, 1, {"P2", "P1", "P2", "P3"}, 1},
+        {0, 3, {"P1", "P2", "P2", "P3"}, 3},
+        {1, 3, {"P1", "P2", "P2"}, 3},
         {1, 1, {"P2", "P2", "P3"}, 1},
     };
     for (const Case &c : cases) {
