@@ -414,6 +414,18 @@ std::string CGlyphTables::objectCode(std::string_view text, int font, int width,
 void CGlyphTables::buildStringCodes() {
     for (StringEntry &e : strings_) {
         e.codes.clear();
+        if (e.vector) {
+            // The text is the slice list "<i>V0000</i><i>V0001</i>...".
+            std::string_view rest = e.text;
+            for (std::size_t open = rest.find("<i>"); open != std::string_view::npos; open = rest.find("<i>")) {
+                std::size_t close = rest.find("</i>", open);
+                if (close == std::string_view::npos)
+                    break;
+                e.codes += objectCode(rest.substr(open + 3, close - open - 3), 0, 0, 0, e.inverse);
+                rest = rest.substr(close + 4);
+            }
+            continue;
+        }
         for (const TextPiece &p : splitTags(e.text)) {
             if (p.tag) {
                 e.codes += objectCode(p.bytes, 0, 0, 0, e.inverse);

@@ -9,6 +9,7 @@
 #include "core/text/Fields.h"
 #include "core/text/Gbk.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,18 @@ struct CompilerFixture {
     }
 
     CompileOutput compile() const { return *compileProject(project, options); }
+
+    // Compiles a copy of the project to the end, keeping the compiler for a
+    // look at its log, buffer and listing.
+    CProject compiled;
+    std::unique_ptr<CCompiler> compiler;
+    CCompiler &run() {
+        compiled = project;
+        compiler = std::make_unique<CCompiler>(compiled, options);
+        compiler->start();
+        compiler->runToEnd();
+        return *compiler;
+    }
     std::string log() const { return gbkToUtf8Lossy(compile().logGbk); }
 };
 

@@ -115,17 +115,14 @@ TEST(CompileImage, IntegratedDeviceBytesAndSpace) {
     CompilerFixture f;
     f.project.deviceName = gbk("一体化机");
     f.project.screen.downloadSize = 0x8000;
-    CProject p = f.project;
-    CCompiler c(p, f.options);
-    c.start();
-    c.runToEnd();
+    CCompiler &c = f.run();
     ASSERT_TRUE(c.succeeded()) << c.log().utf8();
     std::string img = c.image();
     EXPECT_EQ(static_cast<unsigned char>(img[150]), 0xFF);
     EXPECT_EQ(static_cast<unsigned char>(img[152]), 0xFF);
     EXPECT_EQ(static_cast<unsigned char>(img[153]), 0xFF);
     EXPECT_NE(c.log().utf8().find("工程画面下载数据可用空间: 14336 字节。"), std::string::npos);
-    EXPECT_EQ(p.projectSettings, "01ffff0010101b5601b57");
+    EXPECT_EQ(f.compiled.projectSettings, "01ffff0010101b5601b57");
     // No alarms: the start address is 960 with the first bit variable's encoding.
     int alarm = static_cast<int>(word(img, 162));
     EXPECT_EQ(word(img, alarm), 0u);
@@ -190,10 +187,7 @@ TEST(CompileImage, LengthMatchesTheWrittenBytesForEveryOrganType) {
                               "10"
                               "02ab"
                               "0c<i>U0001</i>";
-    CProject p = f.project;
-    CCompiler c(p, f.options);
-    c.start();
-    c.runToEnd();
+    CCompiler &c = f.run();
     ASSERT_TRUE(c.succeeded()) << c.log().utf8();
     const auto &buf = c.buffer();
     int length = c.imageLength();
@@ -213,10 +207,7 @@ TEST(CompileImage, LengthMatchesTheWrittenBytesForEveryOrganType) {
 TEST(CompileImage, ListingWriteFailureKeepsTheImage) {
     CompilerFixture f;
     f.options.listingPath = "/nonexistent-dir/download.dx";
-    CProject p = f.project;
-    CCompiler c(p, f.options);
-    c.start();
-    c.runToEnd();
+    CCompiler &c = f.run();
     EXPECT_TRUE(c.succeeded());
     EXPECT_FALSE(c.listingWritten().ok());
     EXPECT_FALSE(c.image().empty());

@@ -181,14 +181,35 @@ TEST(CompileTables, AlarmTextsArePaddedToOneWidth) {
                               "05abcde"
                               "04abcd"
                               "03abc";
-    CProject p = f.project;
-    CCompiler c(p, f.options);
-    c.start();
-    c.runToEnd();
+    CCompiler &c = f.run();
     ASSERT_TRUE(c.succeeded()) << c.log().utf8();
     // The listing names each string with its padded text.
     for (const char *line : {"0号字符串对象(abcde)", "1号字符串对象(abcd )", "2号字符串对象(abc  )"})
         EXPECT_NE(c.listing().find(gbk(line)), std::string::npos) << line;
+}
+
+} // namespace
+} // namespace grix::test
+
+namespace grix::test {
+namespace {
+
+TEST(CompileTables, VectorStringsAreMadeOfTheirSlices) {
+    CompilerFixture f;
+    f.addText(0, 0, "abcde", 4, 8, textAttr::kVector | textAttr::kReverse);
+    CCompiler &c = f.run();
+    ASSERT_TRUE(c.succeeded()) << c.log().utf8();
+    std::string img = c.image();
+    int strings = static_cast<int>(word(img, 164));
+    ASSERT_EQ(word(img, strings), 1u);
+    EXPECT_EQ(word(img, strings + 4), 3u); // three slices
+    int objects = strings + static_cast<int>(word(img, strings + 2));
+    // Slices of 8, 8 and 4 dots at height 8: the two 8-wide ones fill the
+    // largest class (library 0); the key bitmaps requested earlier come next
+    // on the tie, so the half slice gets library 3.
+    EXPECT_EQ(word(img, objects), 0x2000u);
+    EXPECT_EQ(word(img, objects + 2), 0x2001u);
+    EXPECT_EQ(word(img, objects + 4), 0x2300u);
 }
 
 } // namespace
