@@ -1,6 +1,7 @@
 #include "core/settings/AlarmSettings.h"
 
 #include "core/settings/ProjectSettings.h"
+#include "core/settings/RecordFields.h"
 
 #include "core/model/Organs.h"
 #include "core/text/Fields.h"
@@ -14,11 +15,11 @@ namespace grix {
 namespace {
 
 inline constexpr OrganField fCount{0, 2};
-inline constexpr OrganField fResource{2, 1};
-inline constexpr OrganField fStart{3, 4};
-inline constexpr OrganField fFont{7, 2};
-inline constexpr OrganField fWidth{9, 2};
-inline constexpr OrganField fHeight{11, 2};
+using F = RecordField<AlarmSettings>;
+constexpr std::array kFields{
+    F{{2, 1}, &AlarmSettings::resource}, F{{3, 4}, &AlarmSettings::start},   F{{7, 2}, &AlarmSettings::font},
+    F{{9, 2}, &AlarmSettings::width},    F{{11, 2}, &AlarmSettings::height},
+};
 constexpr std::size_t kTextsPos = 13;
 constexpr int kSpecialAlarmStart = 960;
 
@@ -27,11 +28,7 @@ constexpr int kSpecialAlarmStart = 960;
 AlarmSettings parseAlarmSettings(std::string_view r) {
     AlarmSettings s;
     const int count = std::clamp(getField(r, fCount), 0, kMaxAlarms);
-    s.resource = getField(r, fResource);
-    s.start = getField(r, fStart);
-    s.font = getField(r, fFont);
-    s.width = getField(r, fWidth);
-    s.height = getField(r, fHeight);
+    parseRecordFields(r, kFields, s);
     std::size_t pos = kTextsPos;
     for (int i = 0; i < count; ++i) {
         const auto len = static_cast<std::size_t>(std::max(0, hexField(r, pos, 2)));
@@ -44,14 +41,9 @@ AlarmSettings parseAlarmSettings(std::string_view r) {
 }
 
 std::string formatAlarmSettings(const AlarmSettings &s) {
-    std::string r;
     const int count = std::min(static_cast<int>(s.texts.size()), kMaxAlarms);
+    std::string r = formatRecordFields(s, kFields); // padded with '0' where the count goes
     setField(r, fCount, count);
-    setField(r, fResource, s.resource);
-    setField(r, fStart, s.start);
-    setField(r, fFont, s.font);
-    setField(r, fWidth, s.width);
-    setField(r, fHeight, s.height);
     for (int i = 0; i < count; ++i) {
         const std::string text = gbkCut(s.texts[static_cast<std::size_t>(i)], 255);
         r += hex2(static_cast<int>(text.size())) + text;

@@ -1,21 +1,24 @@
 #include "core/settings/ProjectSettings.h"
 
 #include "core/model/Organs.h"
+#include "core/settings/RecordFields.h"
 #include "core/text/Gbk.h"
 
 namespace grix {
 
 namespace {
 
-inline constexpr OrganField fInitialPicture{0, 2};
-inline constexpr OrganField fPassphrase{2, 4};
-inline constexpr OrganField fSaverDelay{6, 2};
-inline constexpr OrganField fSaverMode{8, 1};
-inline constexpr OrganField fSaverPicture{9, 2};
 inline constexpr OrganField fPassAssoc{11, 1};
 inline constexpr OrganField fPassAddress{12, 4};
-inline constexpr OrganField fPicAssoc{16, 1};
-inline constexpr OrganField fPicAddress{17, 4};
+
+using F = RecordField<ProjectSettings>;
+constexpr std::array kFields{
+    F{{0, 2}, &ProjectSettings::initialPicture},    F{{2, 4}, &ProjectSettings::panelPassphrase},
+    F{{6, 2}, &ProjectSettings::saverDelay},        F{{8, 1}, &ProjectSettings::saverMode},
+    F{{9, 2}, &ProjectSettings::saverPicture},      F{fPassAssoc, &ProjectSettings::passAssoc},
+    F{fPassAddress, &ProjectSettings::passAddress}, F{{16, 1}, &ProjectSettings::picAssoc},
+    F{{17, 4}, &ProjectSettings::picAddress},
+};
 
 constexpr int kSpecialPassAddress = 6998;
 constexpr int kSpecialPicAddress = 6999;
@@ -31,31 +34,11 @@ const Variable *associationVariable(const CProject &project, int assoc) {
 
 ProjectSettings parseProjectSettings(std::string_view r) {
     ProjectSettings s;
-    s.initialPicture = getField(r, fInitialPicture);
-    s.panelPassphrase = getField(r, fPassphrase);
-    s.saverDelay = getField(r, fSaverDelay);
-    s.saverMode = getField(r, fSaverMode);
-    s.saverPicture = getField(r, fSaverPicture);
-    s.passAssoc = getField(r, fPassAssoc);
-    s.passAddress = getField(r, fPassAddress);
-    s.picAssoc = getField(r, fPicAssoc);
-    s.picAddress = getField(r, fPicAddress);
+    parseRecordFields(r, kFields, s);
     return s;
 }
 
-std::string formatProjectSettings(const ProjectSettings &s) {
-    std::string r;
-    setField(r, fInitialPicture, s.initialPicture);
-    setField(r, fPassphrase, s.panelPassphrase);
-    setField(r, fSaverDelay, s.saverDelay);
-    setField(r, fSaverMode, s.saverMode);
-    setField(r, fSaverPicture, s.saverPicture);
-    setField(r, fPassAssoc, s.passAssoc);
-    setField(r, fPassAddress, s.passAddress);
-    setField(r, fPicAssoc, s.picAssoc);
-    setField(r, fPicAddress, s.picAddress);
-    return r;
-}
+std::string formatProjectSettings(const ProjectSettings &s) { return formatRecordFields(s, kFields); }
 
 const std::vector<std::string> &saverDelayNames() {
     static const std::vector<std::string> names{"无", "一分钟", "五分钟", "十分钟", "三十分钟", "一小时"};

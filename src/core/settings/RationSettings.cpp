@@ -1,16 +1,18 @@
 #include "core/settings/RationSettings.h"
 
 #include "core/model/Organs.h"
+#include "core/settings/RecordFields.h"
 
 namespace grix {
 
 namespace {
 
-inline constexpr OrganField fLength{0, 4};
-inline constexpr OrganField fLinked{4, 1};
-inline constexpr OrganField fLinkedStart{5, 4};
-inline constexpr OrganField fTarget{9, 1};
-inline constexpr OrganField fTargetStart{10, 4};
+using F = RecordField<RationSettings>;
+constexpr std::array kFields{
+    F{{0, 4}, &RationSettings::rationLength}, F{{4, 1}, &RationSettings::linkedResource},
+    F{{5, 4}, &RationSettings::linkedStart},  F{{9, 1}, &RationSettings::targetResource},
+    F{{10, 4}, &RationSettings::targetStart},
+};
 
 const Variable *listVariable(const CProject &project, const std::vector<int> &list, int position) {
     if (position < 0 || position >= static_cast<int>(list.size()))
@@ -38,23 +40,11 @@ Status checkResource(const Variable *v, int start, int length, const char *oddMe
 
 RationSettings parseRationSettings(std::string_view r) {
     RationSettings s;
-    s.rationLength = getField(r, fLength);
-    s.linkedResource = getField(r, fLinked);
-    s.linkedStart = getField(r, fLinkedStart);
-    s.targetResource = getField(r, fTarget);
-    s.targetStart = getField(r, fTargetStart);
+    parseRecordFields(r, kFields, s);
     return s;
 }
 
-std::string formatRationSettings(const RationSettings &s) {
-    std::string r;
-    setField(r, fLength, s.rationLength);
-    setField(r, fLinked, s.linkedResource);
-    setField(r, fLinkedStart, s.linkedStart);
-    setField(r, fTarget, s.targetResource);
-    setField(r, fTargetStart, s.targetStart);
-    return r;
-}
+std::string formatRationSettings(const RationSettings &s) { return formatRecordFields(s, kFields); }
 
 std::vector<int> rationLinkedVariables(const CProject &project) {
     return candidateVariables(project, {kByteVariable, false});
