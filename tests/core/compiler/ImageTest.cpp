@@ -215,3 +215,57 @@ TEST(CompileImage, ListingWriteFailureKeepsTheImage) {
 
 } // namespace
 } // namespace grix::test
+
+namespace grix::test {
+namespace {
+
+int stringObjects(const std::string &img, int index, std::vector<unsigned> &codes) {
+    int lib = static_cast<int>(word(img, 164));
+    int at = lib + static_cast<int>(word(img, static_cast<std::size_t>(lib + 2 + 4 * index)));
+    int count = static_cast<int>(word(img, static_cast<std::size_t>(lib + 4 + 4 * index)));
+    codes.clear();
+    for (int i = 0; i < count; ++i)
+        codes.push_back(word(img, static_cast<std::size_t>(at + 2 * i)));
+    return count;
+}
+
+TEST(CompileImage, GlyphsServedByTheSystemLibraryAreNotDownloaded) {
+    CompilerFixture f;
+    f.addText(0, 0, "AB");
+    auto sets = std::make_shared<SystemGlyphSets>();
+    sets->sets[0] = {2, 8, 16, {{0, "B"}, {0, "A"}}};
+    f.options.systemGlyphs = sets;
+    CompileOutput with = f.compile();
+    ASSERT_EQ(with.errorCount, 0);
+    std::vector<unsigned> codes;
+    ASSERT_EQ(stringObjects(with.image, 0, codes), 2);
+    EXPECT_EQ(codes, (std::vector<unsigned>{0x4201, 0x4200}));
+    f.options.systemGlyphs.reset();
+    CompileOutput without = f.compile();
+    EXPECT_EQ(without.imageLength - with.imageLength, 2 * 16 + 6); // two glyphs and one library entry
+}
+
+TEST(CompileImage, DoubleByteGlyphsAreFoundWhenTheWidthIsRoundedUp) {
+    CompilerFixture f;
+    f.project.screen.minSpacing = 8;
+    f.addText(0, 0, "温度", 4, 16);
+    CompileOutput out = f.compile();
+    ASSERT_EQ(out.errorCount, 0) << gbkToUtf8Lossy(out.logGbk);
+    std::vector<unsigned> codes;
+    ASSERT_EQ(stringObjects(out.image, 0, codes), 2);
+    // 16 x 16: the key bitmap H0000 is glyph 0 of that library.
+    EXPECT_EQ(codes, (std::vector<unsigned>{0x0001, 0x0002}));
+}
+
+TEST(CompileImage, PictureWithoutOrgansListsOnlyItsEndStatement) {
+    CompilerFixture f;
+    f.add(OrganType::IndicatorLamp, 0, 0, 2);
+    CCompiler &c = f.run();
+    ASSERT_TRUE(c.succeeded()) << c.log().utf8();
+    EXPECT_NE(c.listing().find(gbk(";画面0语句表\r\nDW\t000FFH\t;画面结束语句\r\n;画面1语句表\r\nDW\t00004H,")),
+              std::string::npos);
+    EXPECT_EQ(c.listing().substr(0, 2), ";*");
+}
+
+} // namespace
+} // namespace grix::test
