@@ -97,22 +97,23 @@ Status CPanelLink::serve(const std::atomic_bool &stop, const std::function<bool(
 
 Status CPanelLink::sendReply(const CVirtualPanel::Reply &reply, std::chrono::steady_clock::time_point frameDone) {
     using Clock = std::chrono::steady_clock;
-    auto start = frameDone + std::chrono::milliseconds(reply.delayMs);
+    auto start = std::max(frameDone + std::chrono::milliseconds(reply.delayMs), txDone_);
     std::this_thread::sleep_until(start);
-    txDone_ = std::max(txDone_, start);
     auto step = byteTime();
+    // Byte i reaches the far end at start + (i + 1) steps. A late wake-up of
+    // this thread hands over every byte that is due by then, so scheduling
+    // delays do not stretch the line's time.
     std::size_t i = 0;
     while (i < reply.bytes.size()) {
-        // Without wire time the reply goes out at once; with it, each byte is
-        // handed over when it would have arrived at the far end.
-        std::size_t count = 1;
-        if (step.count() == 0) {
-            count = reply.bytes.size() - i;
-        } else {
-            txDone_ = std::max(txDone_, Clock::now() - step) + step;
-            std::this_thread::sleep_until(txDone_);
+        std::size_t due = reply.bytes.size();
+        if (step.count() != 0) {
+            auto next = start + step * static_cast<long>(i + 1);
+            std::this_thread::sleep_until(next);
+            auto elapsed = Clock::now() - start;
+            due = std::min<std::size_t>(reply.bytes.size(), static_cast<std::size_t>(elapsed / step));
+            due = std::max(due, i + 1);
         }
-        ssize_t n = ::write(fd_, reply.bytes.data() + i, count);
+        ssize_t n = ::write(fd_, reply.bytes.data() + i, due - i);
         if (n < 0) {
             if (errno == EAGAIN || errno == EINTR) {
                 pollfd p{fd_, POLLOUT, 0};
@@ -125,6 +126,7 @@ Status CPanelLink::sendReply(const CVirtualPanel::Reply &reply, std::chrono::ste
         }
         i += static_cast<std::size_t>(n);
     }
+    txDone_ = start + step * static_cast<long>(reply.bytes.size());
     return Status::success();
 }
 
