@@ -207,6 +207,25 @@ void CGRIXDoc::onOpenRecent(int index) {
     readInto(recentFiles.files[static_cast<std::size_t>(index)]);
 }
 
+void CGRIXDoc::openDropped(const QStringList &paths) {
+    std::string chosen;
+    for (const QString &path : paths) {
+        const std::string local = toLocal(path);
+        if (local.size() > 6 && local[local.size() - 5] == '.' &&
+            samePathIgnoringCase(local.substr(local.size() - 5), ".grix")) {
+            chosen = local;
+            break;
+        }
+    }
+    if (chosen.empty()) {
+        prompter_.tell(window_, QStringLiteral("打开工程失败!"));
+        return;
+    }
+    if (modified && !offerSave(QStringLiteral("当前工程未保存,打开工程前需要保存吗?"), SavePrompt::YesNoCancel))
+        return;
+    readInto(chosen);
+}
+
 void CGRIXDoc::onClearRecent() { recentFiles.clear(); }
 
 void CGRIXDoc::openPath(const std::string &path) { readInto(path); }

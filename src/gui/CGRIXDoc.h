@@ -76,6 +76,8 @@ public:
     void onSystemManage();
     // The command-line project: no prompt, no extension check.
     void openPath(const std::string &path);
+    // Project files dropped on the window: the first with a ".grix" name opens.
+    void openDropped(const QStringList &paths);
     // Offers to save before the program ends; false keeps it running.
     bool queryClose();
 

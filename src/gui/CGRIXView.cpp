@@ -1,15 +1,19 @@
 #include "gui/CGRIXView.h"
 
+#include "core/model/Organs.h"
 #include "gui/CGRIXDoc.h"
 #include "gui/CMainFrame.h"
+#include "gui/CPrompter.h"
 #include "gui/CTipDlg.h"
 #include "gui/Commands.h"
+#include "gui/Texts.h"
 
 #include <QAction>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -36,21 +40,35 @@ void CCanvas::paintEvent(QPaintEvent *) {
 }
 
 namespace {
-QTreeWidget *reportList(QWidget *parent, const char *name) {
+// A report list from its heading text: "title,width;title,width".
+QTreeWidget *reportList(QWidget *parent, const char *name, const QString &headings) {
     auto *list = new QTreeWidget(parent);
     list->setObjectName(QString::fromLatin1(name));
     list->setRootIsDecorated(false);
-    list->setHeaderHidden(true);
+    list->setUniformRowHeights(true);
+    list->setAllColumnsShowFocus(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    const QStringList columns = headings.split(QLatin1Char(';'));
+    list->setColumnCount(static_cast<int>(columns.size()));
+    QStringList titles;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        titles << columns[i].section(QLatin1Char(','), 0, 0);
+        list->setColumnWidth(static_cast<int>(i), columns[i].section(QLatin1Char(','), 1, 1).toInt());
+    }
+    list->setHeaderLabels(titles);
     return list;
 }
+
+const char *const kOrganTypeNames[] = {" 静态信息", " 动态信息", " 数据显示", " 功能按键",
+                                       " 指示灯",   " 柱状图",   " 趋势图"};
 } // namespace
 
 CGRIXView::CGRIXView(CGRIXDoc &doc, CMainFrame &frame, QWidget *parent) : QWidget(parent), doc_(doc), frame_(frame) {
     setObjectName(QStringLiteral("CGRIXView"));
     pictureGroup_ = new QGroupBox(QStringLiteral("画面列表"), this);
     pictureGroup_->setObjectName(QStringLiteral("1001"));
-    pictureList_ = reportList(this, "1000");
+    pictureList_ = reportList(this, "1000", QStringLiteral("序号,40;画面描述,145"));
     pictureList_->setSelectionMode(QAbstractItemView::SingleSelection);
     newPictureButton_ = new QPushButton(QStringLiteral("新建画面"), this);
     newPictureButton_->setObjectName(QStringLiteral("1002"));
@@ -66,7 +84,10 @@ CGRIXView::CGRIXView(CGRIXDoc &doc, CMainFrame &frame, QWidget *parent) : QWidge
     propertyGroup_->hide();
     organGroup_ = new QGroupBox(QStringLiteral("元件列表"), this);
     organGroup_->setObjectName(QStringLiteral("1007"));
-    organList_ = reportList(this, "1008");
+    organList_ = reportList(this, "1008", QStringLiteral("序号,40;元件名,89"));
+    connect(pictureList_, &QTreeWidget::currentItemChanged, this, &CGRIXView::onPictureRowChanged);
+    pictureList_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pictureList_, &QWidget::customContextMenuRequested, this, &CGRIXView::showPictureMenu);
     newPictureButton_->setEnabled(false);
     deletePictureButton_->setEnabled(false);
 
@@ -76,8 +97,10 @@ CGRIXView::CGRIXView(CGRIXDoc &doc, CMainFrame &frame, QWidget *parent) : QWidge
         newPictureButton_->setEnabled(doc_.flags.newPicture);
         deletePictureButton_->setEnabled(doc_.flags.deletePicture);
     });
-    connect(newPictureButton_, &QPushButton::clicked, frame_.action(ID_NEW_PICTURE), &QAction::trigger);
-    connect(deletePictureButton_, &QPushButton::clicked, frame_.action(ID_DELETE_PICTURE), &QAction::trigger);
+    connect(newPictureButton_, &QPushButton::clicked, this, &CGRIXView::onNewPicture);
+    connect(deletePictureButton_, &QPushButton::clicked, this, &CGRIXView::onDeletePicture);
+    connect(frame_.action(ID_NEW_PICTURE), &QAction::triggered, this, &CGRIXView::onNewPicture);
+    connect(frame_.action(ID_DELETE_PICTURE), &QAction::triggered, this, &CGRIXView::onDeletePicture);
 
     repaintTimer_.setInterval(10);
     commandTimer_.setInterval(100);
@@ -113,9 +136,134 @@ void CGRIXView::layoutFromScreen() {
 
 void CGRIXView::onProjectReset() {
     propertyGroup_->show();
-    pictureList_->clear();
-    organList_->clear();
     layoutFromScreen();
+    bitmaps_.clear();
+    loadPictureBitmaps(bitmaps_, doc_.project(), doc_.paths().programDir);
+    fillPictureList();
+}
+
+void CGRIXView::fillPictureList() {
+    const CProject &p = doc_.project();
+    pictureSync_ = false;
+    pictureList_->setUpdatesEnabled(false);
+    pictureList_->clear();
+    for (int k = 1; k <= p.pictureCount; ++k) {
+        auto *row = new QTreeWidgetItem(pictureList_);
+        row->setText(0, QStringLiteral("  %1").arg(k));
+        row->setText(1,
+                     QStringLiteral(" ") + gbkDisplay(headerDescription(p.organs[static_cast<std::size_t>(k - 1)][0])));
+    }
+    if (QTreeWidgetItem *current = pictureList_->topLevelItem(p.currentPicture - 1)) {
+        pictureList_->setCurrentItem(current);
+        pictureList_->scrollToItem(current);
+    }
+    pictureList_->setUpdatesEnabled(true);
+    pictureSync_ = true;
+    fillOrganList();
+    dirty_ = true;
+}
+
+void CGRIXView::fillOrganList() {
+    CProject &p = doc_.project();
+    organList_->setUpdatesEnabled(false);
+    const QSignalBlocker block(organList_);
+    organList_->clear();
+    for (int i = 1; i <= p.organCount; ++i) {
+        const int type = organType(p.current()[static_cast<std::size_t>(i)]);
+        auto *row = new QTreeWidgetItem(organList_);
+        row->setText(0, QStringLiteral("  %1").arg(i));
+        row->setText(1, type >= 0 && type < 7 ? QString::fromUtf8(kOrganTypeNames[type]) : QString());
+        if (p.selectedCount != 0 && isSelected(p.current()[static_cast<std::size_t>(i)])) {
+            row->setSelected(true);
+            organList_->scrollToItem(row);
+            p.focusOrgan = i;
+        }
+    }
+    organList_->setUpdatesEnabled(true);
+}
+
+void CGRIXView::onPictureRowChanged() {
+    CProject &p = doc_.project();
+    QTreeWidgetItem *row = pictureList_->currentItem();
+    if (!pictureSync_ || !doc_.projectOpen || !row || !row->isSelected())
+        return;
+    const int number = pictureList_->indexOfTopLevelItem(row) + 1;
+    if (number == p.currentPicture)
+        return;
+    p.switchPicture(number); // commits, loads the count, restarts the undo ring
+    fillOrganList();
+    loadPictureBitmaps(bitmaps_, p, doc_.paths().programDir);
+    dirty_ = true;
+}
+
+void CGRIXView::onNewPicture() {
+    CProject &p = doc_.project();
+    if (!doc_.projectOpen || p.pictureCount >= kMaxPictures)
+        return;
+    p.commitPicture();
+    if (!p.addPicture(p.pictureCount))
+        return;
+    bitmaps_.clear();
+    pictureCountChanged();
+}
+
+void CGRIXView::pictureCountChanged() {
+    CProject &p = doc_.project();
+    p.resetUndo();
+    fillPictureList();
+    doc_.flags.newPicture = p.pictureCount < kMaxPictures;
+    doc_.flags.deletePicture = p.pictureCount > 1;
+    doc_.setModified();
+}
+
+void CGRIXView::onDeletePicture() {
+    CProject &p = doc_.project();
+    if (!doc_.projectOpen || p.pictureCount <= 1)
+        return;
+    if (doc_.prompter().ask(&frame_, QStringLiteral("是否确定删除当前画面?"), QMessageBox::Warning,
+                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    p.commitPicture();
+    if (!p.deletePicture(p.currentPicture - 1))
+        return;
+    p.loadOrganCount();
+    pictureCountChanged();
+    loadPictureBitmaps(bitmaps_, p, doc_.paths().programDir);
+}
+
+void CGRIXView::showPictureMenu(const QPoint &at) {
+    if (!doc_.projectOpen)
+        return;
+    if (pictureList_->selectedItems().isEmpty())
+        if (QTreeWidgetItem *current = pictureList_->topLevelItem(doc_.project().currentPicture - 1))
+            current->setSelected(true);
+    if (!pictureList_->itemAt(at))
+        return;
+    QMenu menu(QStringLiteral("PICPOP"), this);
+    for (int command : {ID_NEW_PICTURE, ID_COPY_PICTURE, ID_DELETE_PICTURE})
+        menu.addAction(frame_.action(command));
+    menu.exec(pictureList_->viewport()->mapToGlobal(at));
+}
+
+void CGRIXView::applyOrganListSelection() {
+    CProject &p = doc_.project();
+    bool differs = false;
+    for (int i = 1; i <= p.organCount && !differs; ++i)
+        if (QTreeWidgetItem *row = organList_->topLevelItem(i - 1))
+            differs = row->isSelected() != isSelected(p.current()[static_cast<std::size_t>(i)]);
+    if (!differs)
+        return;
+    p.selectedCount = 0;
+    for (int i = 1; i <= p.organCount; ++i) {
+        std::string &record = p.current()[static_cast<std::size_t>(i)];
+        QTreeWidgetItem *row = organList_->topLevelItem(i - 1);
+        const bool on = row && row->isSelected();
+        setSelected(record, on);
+        if (on) {
+            p.focusOrgan = i;
+            ++p.selectedCount;
+        }
+    }
     dirty_ = true;
 }
 
@@ -153,6 +301,7 @@ void CGRIXView::showTip() {
 void CGRIXView::onCommandTick() {
     if (!doc_.projectOpen)
         return;
+    applyOrganListSelection();
     if (doc_.flags.save != doc_.modified)
         doc_.refreshFlags();
 }
@@ -160,28 +309,12 @@ void CGRIXView::onCommandTick() {
 void CGRIXView::onRepaintTick() {
     if (!dirty_ || !doc_.projectOpen)
         return;
-    QImage image;
-    composeFrame(image);
+    QImage image = canvas_->frame();
+    state_.grid = grid_;
+    state_.drawingTool = drawingTool_;
+    composeFrame(image, doc_.project(), bitmaps_, state_);
     canvas_->setFrame(std::move(image));
     dirty_ = false;
-}
-
-void CGRIXView::composeFrame(QImage &image) const {
-    const CProject &p = doc_.project();
-    const int w = layout_.canvas.width();
-    const int h = layout_.canvas.height();
-    image = QImage(w, h, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    if (!grid_)
-        return;
-    QPainter painter(&image);
-    const int pitch = static_cast<int>(static_cast<float>(p.screen.minSpacing) * p.screen.scale * 2.0f);
-    if (pitch <= 0)
-        return;
-    const QColor grey(128, 128, 128);
-    for (int i = 1; i <= w / pitch - 1; ++i)
-        for (int j = 1; j <= h / pitch - 1; ++j)
-            painter.fillRect(i * pitch - 1, j * pitch - 1, 2, 2, grey);
 }
 
 } // namespace grix::gui

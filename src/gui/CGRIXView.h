@@ -2,6 +2,8 @@
 // The picture editor form: picture list, canvas in its frame, property area
 // and organ list, laid out from the active screen model, with the editor's
 // timers.
+#include "core/model/BitmapList.h"
+#include "gui/CanvasPainter.h"
 #include "gui/ViewLayout.h"
 
 #include <QImage>
@@ -54,14 +56,27 @@ public:
     const ViewLayout &currentLayout() const { return layout_; }
     CCanvas *canvas() const { return canvas_; }
 
-    // Composes one frame of the current picture into `image`.
-    void composeFrame(QImage &image) const;
+    const BitmapList &bitmaps() const { return bitmaps_; }
+    CanvasState &canvasState() { return state_; }
+    QTreeWidget *pictureList() const { return pictureList_; }
+    QTreeWidget *organList() const { return organList_; }
+
+    // Picture commands.
+    void onNewPicture();
+    void onDeletePicture();
+    // Rebuilds the picture list (and with it the organ list).
+    void fillPictureList();
+    void fillOrganList();
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void onProjectReset();
+    void onPictureRowChanged();
+    void pictureCountChanged();
+    void applyOrganListSelection();
+    void showPictureMenu(const QPoint &at);
     void onRepaintTick();
     void onCommandTick();
     void showTip();
@@ -73,6 +88,9 @@ private:
     bool dirty_ = true;
     bool grid_ = true;
     int drawingTool_ = 7;
+    bool pictureSync_ = true;
+    BitmapList bitmaps_;
+    CanvasState state_;
     ViewLayout layout_;
     QTimer repaintTimer_;
     QTimer commandTimer_;

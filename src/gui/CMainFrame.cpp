@@ -10,9 +10,12 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -38,6 +41,7 @@ CMainFrame::CMainFrame(CGRIXDoc &doc, QWidget *parent) : QMainWindow(parent), do
     setWindowIcon(programIcon());
     setFont(applicationFont());
     doc_.setWindow(this);
+    setAcceptDrops(true);
 
     buildMenus();
     buildToolBars();
@@ -337,6 +341,20 @@ void CMainFrame::updateCommandUI() {
     action(ID_ORGAN_BAR)->setChecked(organBarVisible_);
     action(ID_VIEW_TOOLBAR)->setChecked(mainBar_->isVisibleTo(this));
     action(ID_VIEW_STATUS_BAR)->setChecked(statusBar()->isVisibleTo(this));
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent *event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent *event) {
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    event->acceptProposedAction();
+    doc_.openDropped(paths);
 }
 
 void CMainFrame::closeEvent(QCloseEvent *event) {

@@ -31,6 +31,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     QAction *addCommand(QMenu *menu, int command, const QString &text, const QKeySequence &shortcut = {});

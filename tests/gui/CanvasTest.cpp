@@ -1,0 +1,269 @@
+// The canvas: one frame of a picture composed off screen, and the picture
+// and organ lists with the picture commands.
+#include "core/libraries/Activation.h"
+#include "core/model/Extents.h"
+#include "core/model/Organs.h"
+#include "core/model/ProjectFile.h"
+#include "core/text/Gbk.h"
+#include "gui/CGRIXDoc.h"
+#include "gui/CGRIXView.h"
+#include "gui/CMainFrame.h"
+#include "gui/CanvasPainter.h"
+#include "gui/Commands.h"
+#include "support/GuiFixture.h"
+
+#include <QAction>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace grix;
+using namespace grix::gui;
+using grix::test::Program;
+
+namespace {
+const QRgb kWhite = qRgb(255, 255, 255);
+const QRgb kBlack = qRgb(0, 0, 0);
+
+// A 192 x 64-dot screen at `scale`, spacing 4, and an empty picture.
+CProject emptyProject(float scale = 2.25f) {
+    CProject p;
+    p.initialise();
+    p.screen.scale = scale;
+    p.screen.minSpacing = 4;
+    p.screen.canvasWidth = dotsToPixels(192, scale);
+    p.screen.canvasHeight = dotsToPixels(64, scale);
+    p.screen.keyCount = 1;
+    p.screen.keyStyle[0] = 5;
+    p.organCount = 0;
+    return p;
+}
+
+int addOrgan(CProject &p, OrganType type, int x, int y) {
+    std::string record = makeOrganRecord(p, type, x, y);
+    setSelected(record, false);
+    p.current()[static_cast<std::size_t>(++p.organCount)] = record;
+    return p.organCount;
+}
+
+int countInk(const QImage &img, QRect r) {
+    int n = 0;
+    r = r.intersected(img.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += img.pixel(x, y) == kBlack;
+    return n;
+}
+
+QImage frameOf(const CProject &p, const BitmapList &bitmaps = {}, bool grid = false) {
+    CanvasState state;
+    state.grid = grid;
+    QImage image;
+    composeFrame(image, p, bitmaps, state);
+    return image;
+}
+
+Bitmap solidBitmap(const std::string &name, int w, int h) {
+    Bitmap b;
+    b.name = name;
+    b.width = w;
+    b.height = h;
+    b.dots.assign(static_cast<std::size_t>(w * h), 1);
+    return b;
+}
+} // namespace
+
+class CanvasTest : public QObject {
+    Q_OBJECT
+private slots:
+    void emptyPictureShowsGridOnly();
+    void inverseEmptyStaticInfoShowsBlackCell();
+    void bitmapTagThenLetters();
+    void barDirectionsFillTheirThird_data();
+    void barDirectionsFillTheirThird();
+    void lampFallsBackToStateOne();
+    void selectionMarkIsDotted();
+    void everyTypeDrawsInsideItsBox();
+    void pictureCommands();
+};
+
+void CanvasTest::emptyPictureShowsGridOnly() {
+    CProject p = emptyProject();
+    const QImage img = frameOf(p, {}, true);
+    QCOMPARE(img.size(), QSize(432, 144));
+    // Pitch 18: dots at 17..18 of every 18 pixels, none on the border.
+    QCOMPARE(img.pixel(17, 17), qRgb(128, 128, 128));
+    QCOMPARE(img.pixel(18, 18), qRgb(128, 128, 128));
+    QCOMPARE(img.pixel(19, 19), kWhite);
+    QCOMPARE(img.pixel(431 - 0, 143), kWhite);
+    int grey = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            grey += img.pixel(x, y) != kWhite;
+    QCOMPARE(grey, (432 / 18 - 1) * (144 / 18 - 1) * 4);
+    QCOMPARE(countInk(frameOf(p), img.rect()), 0);
+}
+
+void CanvasTest::inverseEmptyStaticInfoShowsBlackCell() {
+    CProject p = emptyProject();
+    const int slot = addOrgan(p, OrganType::StaticInfo, 8, 8);
+    std::string &r = p.current()[static_cast<std::size_t>(slot)];
+    setStaticText(r, "");
+    setField(r, textAttr::attr, textAttr::kReverse);
+    const OrganRect box = organRect(r, p.screen, {});
+    const int cellW = dotsToPixels(getField(r, textAttr::charWidth), 2.25f);
+    const QImage img = frameOf(p);
+    // One blank cell, all black, from the organ's left edge over its full height.
+    QCOMPARE(countInk(img, QRect(box.left, box.top, cellW, box.bottom - box.top)), cellW * (box.bottom - box.top));
+    QCOMPARE(img.pixel(box.left + cellW, box.top), kWhite);
+}
+
+void CanvasTest::bitmapTagThenLetters() {
+    CProject p = emptyProject(1.0f);
+    const int slot = addOrgan(p, OrganType::StaticInfo, 0, 0);
+    std::string &r = p.current()[static_cast<std::size_t>(slot)];
+    setField(r, textAttr::charWidth, 8);
+    setField(r, textAttr::charHeight, 16);
+    setStaticText(r, "<i>U0001</i>AB");
+    BitmapList bitmaps;
+    bitmaps.add(solidBitmap("U0001", 12, 10));
+    const QImage img = frameOf(p, bitmaps);
+    // The bitmap stands on the bottom of the 16-dot box: rows 6..15, columns 0..11.
+    QCOMPARE(countInk(img, QRect(0, 6, 12, 10)), 120);
+    QCOMPARE(countInk(img, QRect(0, 0, 12, 6)), 0);
+    // The letters start at x = 12 (the bitmap's width aligned up to 12).
+    QVERIFY(countInk(img, QRect(12, 0, 16, 16)) > 0);
+    QCOMPARE(countInk(img, QRect(28, 0, 20, 16)), 0);
+}
+
+void CanvasTest::barDirectionsFillTheirThird_data() {
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QPoint>("filled");
+    QTest::addColumn<QPoint>("empty");
+    // Bar of 64 x 64 pixels at (0, 0), scale 1; sample points inside the outline.
+    QTest::newRow("up") << 0 << QPoint(30, 56) << QPoint(30, 10);
+    QTest::newRow("down") << 1 << QPoint(30, 10) << QPoint(30, 56);
+    QTest::newRow("left") << 2 << QPoint(56, 20) << QPoint(10, 20);
+    QTest::newRow("right") << 3 << QPoint(10, 20) << QPoint(56, 20);
+}
+
+void CanvasTest::barDirectionsFillTheirThird() {
+    QFETCH(int, direction);
+    QFETCH(QPoint, filled);
+    QFETCH(QPoint, empty);
+    CProject p = emptyProject(1.0f);
+    const int slot = addOrgan(p, OrganType::BarGraph, 0, 0);
+    std::string &r = p.current()[static_cast<std::size_t>(slot)];
+    setField(r, graph::width, 64);
+    setField(r, graph::height, 64);
+    setField(r, graph::direction, direction);
+    const QImage img = frameOf(p);
+    QCOMPARE(img.pixel(filled), kBlack);
+    QCOMPARE(img.pixel(empty), kWhite);
+}
+
+void CanvasTest::lampFallsBackToStateOne() {
+    CProject p = emptyProject(1.0f);
+    const int slot = addOrgan(p, OrganType::IndicatorLamp, 16, 8);
+    const std::string &r = p.current()[static_cast<std::size_t>(slot)];
+    BitmapList bitmaps;
+    bitmaps.add(solidBitmap(lampBitmapName(r, 1), 8, 8));
+    const QImage img = frameOf(p, bitmaps);
+    const OrganRect box = organRect(r, p.screen, bitmaps);
+    QCOMPARE(box.right - box.left, 16); // the missing state-0 bitmap counts 16 dots
+    QCOMPARE(countInk(img, QRect(16, box.bottom - 8, 8, 8)), 64);
+    QCOMPARE(countInk(img, img.rect()), 64);
+}
+
+void CanvasTest::selectionMarkIsDotted() {
+    CProject p = emptyProject(1.0f);
+    const int slot = addOrgan(p, OrganType::TrendGraph, 40, 20);
+    std::string &r = p.current()[static_cast<std::size_t>(slot)];
+    const QImage plain = frameOf(p);
+    setSelected(r, true);
+    const QImage marked = frameOf(p);
+    const OrganRect box = organRect(r, p.screen, {});
+    // Along the top edge the mark alternates black and white.
+    int changes = 0;
+    for (int x = box.left + 8; x < box.right - 8; ++x)
+        changes += marked.pixel(x, box.top) != marked.pixel(x + 1, box.top);
+    QVERIFY(changes > (box.right - box.left) / 2);
+    QVERIFY(plain != marked);
+}
+
+void CanvasTest::everyTypeDrawsInsideItsBox() {
+    CProject p = emptyProject();
+    BitmapList bitmaps;
+    const OrganType types[] = {OrganType::StaticInfo,  OrganType::DynamicInfo,   OrganType::DataDisplay,
+                               OrganType::FunctionKey, OrganType::IndicatorLamp, OrganType::BarGraph,
+                               OrganType::TrendGraph};
+    for (OrganType type : types) {
+        CProject one = emptyProject();
+        const int slot = addOrgan(one, type, 40, 8);
+        std::string &r = one.current()[static_cast<std::size_t>(slot)];
+        if (type == OrganType::StaticInfo)
+            setStaticText(r, gbk("温度"));
+        if (type == OrganType::DynamicInfo)
+            setStateText(r, 2, "RUN");
+        for (const std::string &name : organBitmapNames(r, one.screen))
+            bitmaps.add(solidBitmap(name, 16, 16));
+        const OrganRect box = organRect(r, one.screen, bitmaps);
+        const QImage img = frameOf(one, bitmaps);
+        const int inside = countInk(img, QRect(box.left, box.top, box.right - box.left, box.bottom - box.top));
+        QVERIFY2(inside > 0, qPrintable(QString::number(static_cast<int>(type))));
+        // Wide pens may spill one pixel; data display digits may reach a
+        // fraction of a cell past the box. Nothing else draws outside.
+        if (type != OrganType::DataDisplay)
+            QVERIFY2(countInk(img, QRect(box.left - 1, box.top - 1, box.right - box.left + 2,
+                                         box.bottom - box.top + 2)) == countInk(img, img.rect()),
+                     qPrintable(QString::number(static_cast<int>(type))));
+    }
+}
+
+void CanvasTest::pictureCommands() {
+    Program program;
+    program.newProject(3);
+    CGRIXView *view = program.frame().view();
+    QTreeWidget *pictures = view->pictureList();
+    QCOMPARE(pictures->topLevelItemCount(), 1);
+    QCOMPARE(pictures->topLevelItem(0)->text(0), QStringLiteral("  1"));
+    QVERIFY(!program.frame().action(ID_DELETE_PICTURE)->isEnabled());
+
+    CProject &p = program.doc().project();
+    addOrgan(p, OrganType::BarGraph, 8, 8);
+    addOrgan(p, OrganType::StaticInfo, 60, 8);
+    view->fillOrganList();
+    QCOMPARE(view->organList()->topLevelItem(1)->text(1), QStringLiteral(" 静态信息"));
+
+    program.frame().action(ID_NEW_PICTURE)->trigger();
+    QCOMPARE(p.pictureCount, 2);
+    QCOMPARE(p.currentPicture, 2);
+    QCOMPARE(pictures->topLevelItemCount(), 2);
+    QCOMPARE(view->organList()->topLevelItemCount(), 0);
+    QCOMPARE(p.pictureOrganCount(1), 2); // committed into its header
+    QTRY_VERIFY(program.frame().action(ID_DELETE_PICTURE)->isEnabled());
+
+    // Choosing the first row makes picture 1 current with its organs listed.
+    pictures->setCurrentItem(pictures->topLevelItem(0));
+    QCOMPARE(p.currentPicture, 1);
+    QCOMPARE(view->organList()->topLevelItemCount(), 2);
+
+    // Rows selected in the organ list reach the organs on the next tick.
+    view->organList()->topLevelItem(1)->setSelected(true);
+    QTRY_VERIFY(isSelected(p.current()[2]));
+    QCOMPARE(p.selectedCount, 1);
+    QCOMPARE(p.focusOrgan, 2);
+
+    // Deleting asks first; No keeps the picture.
+    program.prompter.buttons = {QMessageBox::No};
+    program.frame().action(ID_DELETE_PICTURE)->trigger();
+    QCOMPARE(p.pictureCount, 2);
+    QCOMPARE(program.prompter.messages.last(), QStringLiteral("是否确定删除当前画面?"));
+    program.prompter.buttons = {QMessageBox::Yes};
+    program.frame().action(ID_DELETE_PICTURE)->trigger();
+    QCOMPARE(p.pictureCount, 1);
+    QCOMPARE(pictures->topLevelItemCount(), 1);
+    QTRY_VERIFY(!program.frame().action(ID_DELETE_PICTURE)->isEnabled());
+}
+
+QTEST_MAIN(CanvasTest)
+#include "CanvasTest.moc"
