@@ -7,7 +7,7 @@
 #include "core/model/Organs.h"
 
 #include <algorithm>
-#include <memory>
+#include <array>
 
 namespace grix {
 
@@ -40,43 +40,49 @@ Status writeProject(const std::string &path, const CProject &project) {
 
 namespace {
 
-// Reads the items of the file that follow the two names into `p`.
-bool readItems(ByteReader &in, CProject &p) {
-    int *ints[] = {&p.integrated, &p.baudRate, &p.station, &p.reserved1, &p.reserved2};
-    for (int *v : ints) {
+// What a project file holds, read completely before the model is touched.
+struct ProjectItems {
+    std::array<int, 5> ints{}; // integrated, baudRate, station, reserved1, reserved2
+    std::array<std::string, 3> settings;
+    std::vector<int> keyStyles;
+    std::vector<std::vector<std::string>> pictures; // header, then the organs
+};
+
+bool readItems(ByteReader &in, int keyCount, ProjectItems &items) {
+    for (int &v : items.ints) {
         auto value = in.i32();
         if (!value)
             return false;
-        *v = *value;
+        v = *value;
     }
-    for (std::string *s : {&p.projectSettings, &p.rationSettings, &p.alarmSettings}) {
+    for (std::string &s : items.settings) {
         auto value = readLengthPrefixed(in);
         if (!value)
             return false;
-        *s = std::move(*value);
+        s = std::move(*value);
     }
-    for (int k = 0; k < p.screen.keyCount; ++k) {
+    for (int k = 0; k < keyCount; ++k) {
         auto style = in.i32();
         if (!style)
             return false;
-        p.screen.keyStyle[static_cast<std::size_t>(k)] = *style;
+        items.keyStyles.push_back(*style);
     }
     auto pictures = in.i32();
     if (!pictures || *pictures < 1 || *pictures > kMaxPictures)
         return false;
-    p.pictureCount = *pictures;
-    for (int pic = 1; pic <= p.pictureCount; ++pic) {
-        PictureSlots &slots = p.organs[static_cast<std::size_t>(pic - 1)];
+    items.pictures.resize(static_cast<std::size_t>(*pictures));
+    for (std::vector<std::string> &slots : items.pictures) {
         auto header = readLengthPrefixed(in);
         if (!header)
             return false;
-        slots[0] = std::move(*header);
-        const int n = p.pictureOrganCount(pic);
+        const int n = std::clamp(getField(*header, header::organCount), 0, kMaxOrgans);
+        slots.reserve(static_cast<std::size_t>(n) + 1);
+        slots.push_back(std::move(*header));
         for (int i = 1; i <= n; ++i) {
             auto record = readLengthPrefixed(in);
             if (!record)
                 return false;
-            slots[static_cast<std::size_t>(i)] = std::move(*record);
+            slots.push_back(std::move(*record));
         }
     }
     return true;
@@ -100,23 +106,36 @@ Status parseProject(std::string_view bytes, const std::vector<std::string> &scre
     const int deviceIndex = findCommDevice(deviceRecords, *deviceName);
     if (deviceIndex < 0)
         return Status::failure(kCommDeviceNotFound);
-
-    // Read into a fresh model so that a failure leaves the open project as it
-    // was. The clipboard lives for the whole run and comes along.
-    auto fresh = std::make_unique<CProject>();
-    fresh->clipboard = project.clipboard;
-    fresh->clipboardCount = project.clipboardCount;
-    if (Status st = activateScreenModel(*fresh, screenRecords[static_cast<std::size_t>(screenIndex)]); !st)
-        return st;
-    if (Status st = activateCommDevice(*fresh, deviceRecords[static_cast<std::size_t>(deviceIndex)]); !st)
-        return st;
-    fresh->deviceName = *deviceName;
-    if (!readItems(in, *fresh))
+    auto screen = parseScreenModel(screenRecords[static_cast<std::size_t>(screenIndex)]);
+    if (!screen)
+        return screen.status();
+    auto device = parseCommDevice(deviceRecords[static_cast<std::size_t>(deviceIndex)]);
+    if (!device)
+        return device.status();
+    ProjectItems items;
+    if (!readItems(in, static_cast<int>(std::min<std::size_t>(screen->keys.size(), kMaxKeys)), items))
         return damaged;
-    fresh->currentPicture = 1;
-    fresh->loadOrganCount();
-    fresh->resetUndo();
-    project = std::move(*fresh);
+
+    // Everything is read: only now is the open project replaced, so a refused
+    // file leaves it as it was. The clipboard lives for the whole run and
+    // stays; slots the file does not fill are never read.
+    CProject &p = project;
+    activateScreenModel(p, *screen);
+    activateCommDevice(p, *device);
+    p.deviceName = std::move(*deviceName);
+    int *ints[] = {&p.integrated, &p.baudRate, &p.station, &p.reserved1, &p.reserved2};
+    for (std::size_t i = 0; i < items.ints.size(); ++i)
+        *ints[i] = items.ints[i];
+    p.projectSettings = std::move(items.settings[0]);
+    p.rationSettings = std::move(items.settings[1]);
+    p.alarmSettings = std::move(items.settings[2]);
+    std::copy(items.keyStyles.begin(), items.keyStyles.end(), p.screen.keyStyle.begin());
+    p.pictureCount = static_cast<int>(items.pictures.size());
+    for (std::size_t pic = 0; pic < items.pictures.size(); ++pic)
+        std::move(items.pictures[pic].begin(), items.pictures[pic].end(), p.organs[pic].begin());
+    p.currentPicture = 1;
+    p.loadOrganCount();
+    p.resetUndo();
     if (info) {
         info->screenIndex = screenIndex;
         info->deviceIndex = deviceIndex;

@@ -32,12 +32,12 @@ struct ReadProjectInfo {
     int deviceIndex = -1; // index of the comm device in device.lib
 };
 
-// Parses project bytes against library records already read. On success
-// `project` is replaced by the read project; on failure it is untouched.
-// What the file does not hold is kept from `project` (clipboard, the slots
-// of pictures beyond the file's pictures); picture 1 becomes current with
-// its organ count loaded and the undo ring reset. Up/down targets are left
-// as stored (the document renumbers after an open).
+// Parses project bytes against library records already read. The whole file
+// is read first: on failure `project` is untouched; on success it holds the
+// read project (the clipboard stays, as it does across opens; slots the file
+// does not fill keep stale records that are never read). Picture 1 becomes
+// current with its organ count loaded and the undo ring reset. Up/down
+// targets are left as stored (the document renumbers after an open).
 Status parseProject(std::string_view bytes, const std::vector<std::string> &screenRecords,
                     const std::vector<std::string> &deviceRecords, CProject &project, ReadProjectInfo *info = nullptr);
 

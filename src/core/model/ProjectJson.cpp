@@ -36,6 +36,11 @@ Status toText(std::string_view gbkBytes, const std::string &where, std::string &
     auto utf8 = gbkToUtf8(gbkBytes);
     if (!utf8)
         return Status::failure(where + ": " + utf8.message());
+    // Loading must give the same bytes back; a byte sequence that shares its
+    // character with another one would not.
+    auto back = utf8ToGbk(*utf8);
+    if (!back || *back != gbkBytes)
+        return Status::failure(where + ": does not convert back to the same GBK bytes");
     out = std::move(*utf8);
     return Status::success();
 }
@@ -205,10 +210,10 @@ Result<std::string> projectFileFromJson(std::string_view json, const std::vector
                                    " entries but the screen model has " + std::to_string(model->keys.size()) + " keys");
     }
     std::string bytes = formatProject(p);
-    auto check = std::make_unique<CProject>();
-    if (Status st = parseProject(bytes, screenRecords, deviceRecords, *check); !st)
+    // Read the bytes back into the same model: what was written must open.
+    if (Status st = parseProject(bytes, screenRecords, deviceRecords, **project); !st)
         return st;
-    if (formatProject(*check) != bytes)
+    if (formatProject(**project) != bytes)
         return Status::failure("the project does not read back as written");
     return bytes;
 }
