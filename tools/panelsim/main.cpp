@@ -4,6 +4,8 @@
 #include "core/app/ProgramFiles.h"
 #include "core/download/DownloadSettings.h"
 #include "core/download/PanelLink.h"
+#include "core/download/PanelRenderer.h"
+#include "core/download/SystemLibrary.h"
 #include "core/io/Files.h"
 
 #include <CLI/CLI.hpp>
@@ -11,8 +13,10 @@
 #include "core/download/SerialPort.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <iostream>
 #include <termios.h>
 #include <thread>
@@ -35,7 +39,56 @@ struct Options {
     std::string save;
     bool once = false;
     int noise = 0;
+    std::string renderDir;
+    std::string image;
+    std::string syslib;
+    int syslibIndex = 0;
+    std::string values;
+    int scale = 3;
 };
+
+// What rendering needs besides the image: register values and the panel's
+// own glyph sets.
+struct RenderInputs {
+    grix::PanelValues values;
+    std::shared_ptr<grix::SystemGlyphSets> system;
+};
+
+grix::Result<RenderInputs> renderInputs(const Options &o) {
+    RenderInputs in;
+    if (!o.values.empty()) {
+        auto text = grix::readFile(o.values);
+        if (!text)
+            return text.status();
+        auto values = grix::parsePanelValues(*text);
+        if (!values)
+            return grix::Result<RenderInputs>::failure(o.values + ": " + values.message());
+        in.values = std::move(*values);
+    }
+    if (!o.syslib.empty()) {
+        in.system = std::make_shared<grix::SystemGlyphSets>();
+        if (grix::Status st = grix::loadSystemItem(o.syslib, o.syslibIndex, *in.system); !st)
+            return st;
+    }
+    return in;
+}
+
+// Writes picture-NNN.png for every picture of the image into the folder.
+grix::Status renderPictures(const Options &o, const RenderInputs &in, std::span<const std::uint8_t> image) {
+    auto pictures = grix::renderImage(image, in.values, in.system.get());
+    if (!pictures)
+        return pictures.status();
+    std::error_code ec;
+    std::filesystem::create_directories(o.renderDir, ec);
+    for (const auto &picture : *pictures) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/picture-%03d.png", picture.number);
+        if (grix::Status st = grix::writeFileAtomic(o.renderDir + name, grix::encodePng(picture.canvas, o.scale)); !st)
+            return st;
+    }
+    std::cerr << "grix-panelsim: " << pictures->size() << " pictures drawn in " << o.renderDir << "\n";
+    return grix::Status::success();
+}
 
 // A real serial device for the panel end: raw at the given speed.
 int openDevice(const std::string &path, int baud, std::string &error) {
@@ -56,6 +109,28 @@ int openDevice(const std::string &path, int baud, std::string &error) {
 }
 
 int run(const Options &o) {
+    RenderInputs inputs;
+    if (!o.renderDir.empty()) {
+        auto in = renderInputs(o);
+        if (!in) {
+            std::cerr << in.message() << "\n";
+            return 2;
+        }
+        inputs = std::move(*in);
+    }
+    if (!o.image.empty()) {
+        auto bytes = grix::readFile(o.image);
+        if (!bytes) {
+            std::cerr << bytes.message() << "\n";
+            return 2;
+        }
+        grix::Bytes image(bytes->begin(), bytes->end());
+        if (grix::Status st = renderPictures(o, inputs, image); !st) {
+            std::cerr << o.image << ": " << st.message() << "\n";
+            return 1;
+        }
+        return 0;
+    }
     grix::BurnConstant constant{};
     if (!o.burnConstant.empty()) {
         auto parsed = grix::parseBurnConstant(o.burnConstant);
@@ -133,6 +208,9 @@ int run(const Options &o) {
                 return false;
             }
         }
+        if (!o.renderDir.empty())
+            if (grix::Status st = renderPictures(o, inputs, burnt); !st)
+                std::cerr << "grix-panelsim: the burnt image cannot be drawn: " << st.message() << "\n";
         return !o.once;
     });
     if (!served) {
@@ -173,6 +251,16 @@ int main(int argc, char **argv) {
     app.add_flag("--once", o.once, "Exit after the first accepted burn");
     app.add_option("--noise", o.noise, "Send this many random bytes as soon as the line is open")
         ->check(CLI::Range(0, 4096));
+    app.add_option("--render", o.renderDir,
+                   "Draw every picture of each burnt image (or of --image) as picture-NNN.png into this folder");
+    app.add_option("--image", o.image, "Draw the pictures of this image file and exit (needs --render)")
+        ->needs(app.get_option("--render"));
+    app.add_option("--syslib", o.syslib, "System library file (GRIX.slm) whose glyph sets the panel holds");
+    app.add_option("--syslib-index", o.syslibIndex, "Item of the system library the panel holds (default 0)");
+    app.add_option("--values", o.values,
+                   "JSON object of register values for drawing, e.g. {\"8064\": 1234, \"8801\": 1}; others show "
+                   "sample values");
+    app.add_option("--scale", o.scale, "Pixels per dot in the drawings (default 3)")->check(CLI::Range(1, 16));
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
