@@ -107,7 +107,7 @@ TEST(Download, CleanDownloadOfACompiledProjectInBothPacings) {
 
     for (bool fast : {false, true}) {
         SCOPED_TRACE(fast ? "reply-paced" : "tick-paced");
-        Panel panel({"--no-wire-delay", "--once", "--save", home.file("burnt.bin")});
+        Panel panel({"--no-wire-delay", "--once", "--save", home.file("burnt.bin"), "--render", home.file("shown")});
         ASSERT_FALSE(panel.port.empty());
         std::vector<std::string> argv{kCli, "--home", home.path, "download", projectPath, "--port", panel.port};
         if (fast)
@@ -116,6 +116,11 @@ TEST(Download, CleanDownloadOfACompiledProjectInBothPacings) {
         EXPECT_EQ(run.code, 0) << run.out << run.err;
         EXPECT_EQ(panel.process->wait(), 0) << panel.process->err();
         EXPECT_EQ(slurp(home.file("burnt.bin")), pagesExpected);
+        // What the panel shows of the burnt image, and the same from the compiled file.
+        EXPECT_EQ(slurp(home.file("shown/picture-001.png")).substr(0, 8), "\x89PNG\r\n\x1a\n");
+        Finished drawn = runToEnd({kPanel, "--image", home.file("x.bin"), "--render", home.file("fromfile")});
+        EXPECT_EQ(drawn.code, 0) << drawn.err;
+        EXPECT_EQ(slurp(home.file("fromfile/picture-001.png")), slurp(home.file("shown/picture-001.png")));
 
         // The compile log, then the download log exactly.
         std::vector<std::string> out = lines(run.out);
