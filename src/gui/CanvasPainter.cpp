@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace grix::gui {
@@ -89,25 +90,16 @@ void drawCells(QPainter &p, std::string_view text, int x, int y, int cellWidth, 
     }
 }
 
-// A monochrome bitmap stretched to trunc(w*scale) x trunc(h*scale) at (x, top).
-void drawBitmap(QPainter &p, const Bitmap &b, int x, int top, float scale, bool xorInk) {
+// A monochrome bitmap as an image stretched to trunc(w*scale) x trunc(h*scale).
+QImage scaledBitmap(const Bitmap &b, float scale) {
     const int w = px(b.width, scale), h = px(b.height, scale);
     if (w <= 0 || h <= 0)
-        return;
-    QImage mono(b.width, b.height, QImage::Format_ARGB32);
-    for (int yy = 0; yy < b.height; ++yy)
-        for (int xx = 0; xx < b.width; ++xx)
-            mono.setPixel(xx, yy, b.dot(xx, yy) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
-    const QImage scaled = mono.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    if (xorInk) {
-        // Source XOR on a black box: ink stays black-on-black inverted to white.
-        p.save();
-        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        p.drawImage(x, top, scaled);
-        p.restore();
-    } else {
-        p.drawImage(x, top, scaled);
-    }
+        return {};
+    QImage mono(b.width, b.height, QImage::Format_Indexed8);
+    mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    for (int y = 0; y < b.height; ++y)
+        std::copy_n(b.dots.data() + static_cast<std::ptrdiff_t>(y) * b.width, b.width, mono.scanLine(y));
+    return mono.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation).convertToFormat(QImage::Format_RGB32);
 }
 
 struct Ctx {
@@ -116,6 +108,28 @@ struct Ctx {
     const BitmapList &bitmaps;
     float scale;
     int spacing;
+    // Each bitmap is scaled once per frame, however many organs show it.
+    std::map<int, QImage> scaled;
+
+    const QImage &image(int index) {
+        auto it = scaled.find(index);
+        if (it == scaled.end())
+            it = scaled.emplace(index, scaledBitmap(bitmaps.at(index), scale)).first;
+        return it->second;
+    }
+    void drawBitmap(int index, int x, int top, bool xorInk) {
+        const QImage &img = image(index);
+        if (img.isNull())
+            return;
+        if (!xorInk) {
+            p.drawImage(x, top, img);
+            return;
+        }
+        p.save();
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        p.drawImage(x, top, img);
+        p.restore();
+    }
 };
 
 // Info text layout of static and dynamic info.
@@ -147,7 +161,7 @@ void drawInfo(Ctx &c, std::string_view record, const std::string &text, const Or
             }
             const Bitmap &b = c.bitmaps.at(idx);
             const int btop = top + height - static_cast<int>(std::floor(static_cast<float>(b.height) * s));
-            drawBitmap(c.p, b, x, btop, s, inverse);
+            c.drawBitmap(idx, x, btop, inverse);
             x += px(alignUp(b.width, c.spacing), s);
             continue;
         }
@@ -194,7 +208,7 @@ const Bitmap *drawStanding(Ctx &c, std::string_view record, const std::string &n
         return nullptr;
     const Bitmap &b = c.bitmaps.at(idx);
     const int top = r.bottom - px(b.height, c.scale);
-    drawBitmap(c.p, b, px(getField(record, organ::x), c.scale), top, c.scale, false);
+    c.drawBitmap(idx, px(getField(record, organ::x), c.scale), top, false);
     return &b;
 }
 
@@ -298,7 +312,7 @@ void composeFrame(QImage &image, const CProject &project, const BitmapList &bitm
                     p.fillRect(i * pitch - 1, j * pitch - 1, 2, 2, QColor(128, 128, 128));
     }
 
-    Ctx c{p, project, bitmaps, screen.scale, screen.minSpacing};
+    Ctx c{p, project, bitmaps, screen.scale, screen.minSpacing, {}};
     const PictureSlots &organs = project.current();
     const int count = std::clamp(project.organCount, 0, kMaxOrgans);
     for (int i = 1; i <= count; ++i) {
