@@ -281,5 +281,19 @@ TEST(CompileGolden, EveryShippedScreenWithEveryDeviceCompilesANewProject) {
     }
 }
 
+TEST(CompileGolden, ShippedDemoProjectsCompile) {
+    namespace fs = std::filesystem;
+    fs::path demo = fs::path(GRIX_TEST_DATA) / ".." / ".." / ".." / "data" / "demo";
+    if (!fs::is_directory(demo))
+        GTEST_SKIP() << "no demo projects are shipped";
+    for (const auto &entry : fs::directory_iterator(demo)) {
+        if (entry.path().extension() != ".grix")
+            continue;
+        Compiled c = compileFile(entry.path().string());
+        EXPECT_TRUE(c.error.empty()) << entry.path() << ": " << c.error;
+        EXPECT_EQ(c.out.errorCount, 0) << entry.path() << "\n" << gbkToUtf8Lossy(c.out.logGbk);
+    }
+}
+
 } // namespace
 } // namespace grix::test
