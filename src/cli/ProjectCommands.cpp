@@ -19,16 +19,23 @@ struct ProjectOptions {
     std::string output;
 };
 
+// Messages that do not name the file get its path in front.
+void reportFailure(const std::string &path, const std::string &message) {
+    if (message.find(path) == std::string::npos)
+        std::cerr << path << ": ";
+    std::cerr << message << "\n";
+}
+
 int runDump(const GlobalOptions &global, const ProjectOptions &o) {
     const ProgramPaths paths = ProgramPaths::inDirectory(resolveProgramDir(global.home));
     auto project = std::make_unique<CProject>();
     if (Status st = readProject(o.input, paths, *project); !st) {
-        std::cerr << o.input << ": " << st.message() << "\n";
+        reportFailure(o.input, st.message());
         return 1;
     }
     auto text = projectToJson(*project);
     if (!text) {
-        std::cerr << o.input << ": " << text.message() << "\n";
+        reportFailure(o.input, text.message());
         return 1;
     }
     std::cout << *text;
@@ -40,7 +47,7 @@ int runLoad(const GlobalOptions &global, const ProjectOptions &o) {
     const ProgramPaths paths = ProgramPaths::inDirectory(resolveProgramDir(global.home));
     auto text = readFile(o.input);
     if (!text) {
-        std::cerr << text.message() << "\n";
+        reportFailure(o.input, text.message());
         return 1;
     }
     auto screens = readRecordList(paths.screenLib);
@@ -55,7 +62,7 @@ int runLoad(const GlobalOptions &global, const ProjectOptions &o) {
     }
     auto bytes = projectFileFromJson(*text, *screens, *devices);
     if (!bytes) {
-        std::cerr << o.input << ": " << bytes.message() << "\n";
+        reportFailure(o.input, bytes.message());
         return 1;
     }
     if (Status st = writeFileAtomic(o.output, *bytes); !st) {

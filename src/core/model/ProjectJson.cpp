@@ -13,6 +13,7 @@
 namespace grix {
 
 using nlohmann::json;
+using nlohmann::ordered_json;
 
 namespace {
 
@@ -102,7 +103,8 @@ Status readPicture(const json &pic, std::size_t index, PictureSlots &slots) {
 } // namespace
 
 Result<std::string> projectToJson(const CProject &project) {
-    json root = json::object();
+    // Keys in file order, so a dump reads like the file it shows.
+    ordered_json root = ordered_json::object();
     std::string text;
     if (Status st = toText(project.screen.name, "screen", text); !st)
         return st;
@@ -117,21 +119,21 @@ Result<std::string> projectToJson(const CProject &project) {
             return st;
         root[kSettingsKeys[i]] = text;
     }
-    json keys = json::array();
+    ordered_json keys = ordered_json::array();
     for (int k = 0; k < std::clamp(project.screen.keyCount, 0, kMaxKeys); ++k)
         keys.push_back(project.screen.keyStyle[static_cast<std::size_t>(k)]);
     root["keyStyles"] = keys;
-    json pictures = json::array();
+    ordered_json pictures = ordered_json::array();
     for (int n = 1; n <= std::clamp(project.pictureCount, 1, kMaxPictures); ++n) {
         const auto index = static_cast<std::size_t>(n - 1);
         const PictureSlots &slots = project.organs[index];
-        json pic = json::object();
+        ordered_json pic = ordered_json::object();
         if (Status st = toText(slots[0], recordWhere(index, 0), text); !st)
             return st;
         pic["header"] = text;
         // Readable extras; loading ignores them.
         pic["description"] = gbkToUtf8Lossy(headerDescription(slots[0]));
-        json organs = json::array();
+        ordered_json organs = ordered_json::array();
         const int count = project.pictureOrganCount(n);
         for (int i = 1; i <= count; ++i) {
             if (Status st =
