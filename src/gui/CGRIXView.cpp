@@ -1,6 +1,7 @@
 #include "gui/CGRIXView.h"
 
 #include "core/model/Organs.h"
+#include "gui/CCopyPicDlg.h"
 #include "gui/CGRIXDoc.h"
 #include "gui/CMainFrame.h"
 #include "gui/CPrompter.h"
@@ -101,6 +102,7 @@ CGRIXView::CGRIXView(CGRIXDoc &doc, CMainFrame &frame, QWidget *parent) : QWidge
     connect(deletePictureButton_, &QPushButton::clicked, this, &CGRIXView::onDeletePicture);
     connect(frame_.action(ID_NEW_PICTURE), &QAction::triggered, this, &CGRIXView::onNewPicture);
     connect(frame_.action(ID_DELETE_PICTURE), &QAction::triggered, this, &CGRIXView::onDeletePicture);
+    connect(frame_.action(ID_COPY_PICTURE), &QAction::triggered, this, &CGRIXView::onCopyPicture);
 
     repaintTimer_.setInterval(10);
     commandTimer_.setInterval(100);
@@ -205,6 +207,16 @@ void CGRIXView::onNewPicture() {
         return;
     bitmaps_.clear();
     pictureCountChanged();
+}
+
+void CGRIXView::onCopyPicture() {
+    if (!doc_.projectOpen)
+        return;
+    CCopyPicDlg dialog(doc_, &frame_);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    pictureCountChanged();
+    loadPictureBitmaps(bitmaps_, doc_.project(), doc_.paths().programDir);
 }
 
 void CGRIXView::pictureCountChanged() {

@@ -64,6 +64,7 @@ public:
     // Picture commands.
     void onNewPicture();
     void onDeletePicture();
+    void onCopyPicture();
     // Rebuilds the picture list (and with it the organ list).
     void fillPictureList();
     void fillOrganList();

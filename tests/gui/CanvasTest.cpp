@@ -5,6 +5,7 @@
 #include "core/model/Organs.h"
 #include "core/model/ProjectFile.h"
 #include "core/text/Gbk.h"
+#include "gui/CCopyPicDlg.h"
 #include "gui/CGRIXDoc.h"
 #include "gui/CGRIXView.h"
 #include "gui/CMainFrame.h"
@@ -13,6 +14,8 @@
 #include "support/GuiFixture.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -84,6 +87,7 @@ private slots:
     void selectionMarkIsDotted();
     void everyTypeDrawsInsideItsBox();
     void pictureCommands();
+    void copyPicture();
 };
 
 void CanvasTest::emptyPictureShowsGridOnly() {
@@ -263,6 +267,60 @@ void CanvasTest::pictureCommands() {
     QCOMPARE(p.pictureCount, 1);
     QCOMPARE(pictures->topLevelItemCount(), 1);
     QTRY_VERIFY(!program.frame().action(ID_DELETE_PICTURE)->isEnabled());
+}
+
+void CanvasTest::copyPicture() {
+    struct Case {
+        const char *typed; // empty: keep the proposal
+        bool overwrite;
+        int pictures;
+        int current;
+        int copyAt; // where the copy of picture 2 lands
+    } cases[] = {
+        {"", false, 4, 4, 4},
+        {"1", false, 4, 1, 1},
+        {"3", true, 3, 3, 3},
+    };
+    for (const Case &c : cases) {
+        Program program;
+        program.newProject(3);
+        CProject &p = program.doc().project();
+        for (int i = 0; i < 2; ++i)
+            program.frame().action(ID_NEW_PICTURE)->trigger();
+        program.frame().view()->pictureList()->setCurrentItem(program.frame().view()->pictureList()->topLevelItem(1));
+        QCOMPARE(p.currentPicture, 2);
+        addOrgan(p, OrganType::TrendGraph, 8, 8);
+        p.commitPicture();
+        const std::string source = p.current()[1];
+
+        auto watcher = grix::test::onNextModal([&c](QWidget *modal) {
+            auto *edit = grix::test::child<QLineEdit>(modal, "1111");
+            QCOMPARE(edit->text(), QStringLiteral("4"));
+            QVERIFY(!grix::test::child<QRadioButton>(modal, "1109")->isEnabled());
+            // Typing the current picture or a letter reverts; too large a number is limited.
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("2"));
+            QCOMPARE(edit->text(), QStringLiteral("4"));
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("9"));
+            QCOMPARE(edit->text(), QStringLiteral("4"));
+            QTest::keyClicks(edit, QStringLiteral("x"));
+            QCOMPARE(edit->text(), QStringLiteral("4"));
+            if (*c.typed) {
+                edit->selectAll();
+                QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+                QVERIFY(grix::test::child<QRadioButton>(modal, "1109")->isEnabled());
+                grix::test::child<QRadioButton>(modal, c.overwrite ? "1110" : "1109")->click();
+            }
+            grix::test::clickButton(modal, "okButton");
+        });
+        program.frame().action(ID_COPY_PICTURE)->trigger();
+        QCOMPARE(p.pictureCount, c.pictures);
+        QCOMPARE(p.currentPicture, c.current);
+        QCOMPARE(p.organs[static_cast<std::size_t>(c.copyAt - 1)][1], source);
+        QCOMPARE(program.frame().view()->pictureList()->topLevelItemCount(), c.pictures);
+        QVERIFY(program.doc().modified);
+    }
 }
 
 QTEST_MAIN(CanvasTest)

@@ -45,6 +45,7 @@ private slots:
     void promptsStopWhenSaveDoesNotHappen_data();
     void promptsStopWhenSaveDoesNotHappen();
     void closePrompt();
+    void droppedFiles();
 };
 
 void DocumentTest::fileNameRules_data() {
@@ -350,6 +351,31 @@ void DocumentTest::closePrompt() {
         QVERIFY(p.prompter.messages.isEmpty());
         QCOMPARE(QString::fromStdString(p.doc().recentFiles.files[0]), a);
     }
+}
+
+void DocumentTest::droppedFiles() {
+    Program p;
+    const QString a = p.writeProjectFile(QStringLiteral("a.grix"));
+    p.newProject(); // untitled and modified
+    // Only a name ending in ".grix" (any case) opens; the first one wins.
+    p.doc().openDropped({p.path(QStringLiteral("notes.txt")), p.path(QStringLiteral("x.grix.txt"))});
+    QCOMPARE(p.prompter.messages.last(), QStringLiteral("打开工程失败!"));
+    QVERIFY(p.doc().projectPath.empty());
+
+    // Yes and then a cancelled save dialog keeps the unsaved project (mended).
+    p.prompter.buttons = {QMessageBox::Yes};
+    p.doc().openDropped({p.path(QStringLiteral("notes.txt")), a});
+    QCOMPARE(p.prompter.messages.last(), QStringLiteral("当前工程未保存,打开工程前需要保存吗?"));
+    QVERIFY(p.doc().projectPath.empty());
+    QVERIFY(p.doc().modified);
+
+    p.prompter.buttons = {QMessageBox::No};
+    const QString upper = p.path(QStringLiteral("B.GRIX"));
+    QVERIFY(QFile::copy(a, upper));
+    p.doc().openDropped({upper});
+    QCOMPARE(QString::fromStdString(p.doc().projectPath), upper);
+    QVERIFY(!p.doc().modified);
+    QCOMPARE(p.frame().windowTitle(), kTitle + QStringLiteral(" - ") + upper);
 }
 
 QTEST_MAIN(DocumentTest)
