@@ -27,10 +27,22 @@ namespace {
 const std::string kGoldenDir = std::string(GRIX_TEST_DATA) + "/compiler/";
 
 ProgramPaths programPaths() { return ProgramPaths::inDirectory(GRIX_PROGRAM_DIR); }
+// The golden projects keep a copy of the libraries they were made with, so
+// that a change to the shipped libraries does not change their expected bytes.
+ProgramPaths goldenPaths() { return ProgramPaths::inDirectory(kGoldenDir + "lib"); }
 
-// A new project on a shipped screen model and comm device (names in UTF-8).
-std::unique_ptr<CProject> newProject(const std::string &screen, const std::string &device) {
-    ProgramPaths paths = programPaths();
+void copyShippedLibraries() {
+    namespace fs = std::filesystem;
+    fs::create_directories(goldenPaths().programDir);
+    for (const char *name : {"screen.lib", "device.lib", "style.lib", "lamp.lib", "funckey.lib", "user.lib"})
+        fs::copy_file(programPaths().programDir + name, goldenPaths().programDir + name,
+                      fs::copy_options::overwrite_existing);
+}
+
+// A new project on a screen model and comm device of the libraries in
+// `paths` (names in UTF-8).
+std::unique_ptr<CProject> newProject(const std::string &screen, const std::string &device,
+                                     const ProgramPaths &paths = goldenPaths()) {
     auto screens = readRecordList(paths.screenLib);
     auto devices = readRecordList(paths.deviceLib);
     if (!screens || !devices)
@@ -194,8 +206,8 @@ struct Compiled {
     std::string error;
 };
 
-Compiled compileFile(const std::string &path, const std::string &listingPath = {}) {
-    ProgramPaths paths = programPaths();
+Compiled compileFile(const std::string &path, const std::string &listingPath = {},
+                     const ProgramPaths &paths = goldenPaths()) {
     auto project = std::make_unique<CProject>();
     project->initialise();
     ReadProjectInfo info;
@@ -220,6 +232,8 @@ std::size_t firstDifference(const std::string &a, const std::string &b) {
 
 TEST(CompileGolden, ProjectsGiveTheirExpectedImageAndListing) {
     bool update = std::getenv("GRIX_UPDATE_GOLDEN") != nullptr;
+    if (update)
+        copyShippedLibraries();
     for (const Golden &g : kGoldens) {
         std::string base = kGoldenDir + g.name;
         if (update) {
@@ -268,7 +282,7 @@ TEST(CompileGolden, EveryShippedScreenWithEveryDeviceCompilesANewProject) {
         for (std::size_t d = 0; d < devices->size(); ++d) {
             std::string screen = gbkToUtf8Lossy(screenModelName(s));
             std::string device = gbkToUtf8Lossy(commDeviceName((*devices)[d]));
-            auto p = newProject(screen, device);
+            auto p = newProject(screen, device, paths);
             ASSERT_TRUE(p) << screen << " / " << device;
             Builder{*p}.add(OrganType::StaticInfo, 0, 0, 1);
             CompileOptions options;
@@ -289,7 +303,7 @@ TEST(CompileGolden, ShippedDemoProjectsCompile) {
     for (const auto &entry : fs::directory_iterator(demo)) {
         if (entry.path().extension() != ".grix")
             continue;
-        Compiled c = compileFile(entry.path().string());
+        Compiled c = compileFile(entry.path().string(), {}, programPaths());
         EXPECT_TRUE(c.error.empty()) << entry.path() << ": " << c.error;
         EXPECT_EQ(c.out.errorCount, 0) << entry.path() << "\n" << gbkToUtf8Lossy(c.out.logGbk);
     }
