@@ -4,6 +4,7 @@
 #include "gui/CGRIXView.h"
 #include "gui/CMainFrame.h"
 #include "gui/CPrompter.h"
+#include "gui/CanvasPainter.h"
 #include "gui/FileAssociation.h"
 #include "gui/Texts.h"
 
@@ -32,6 +33,8 @@ int CGRIXApp::initInstance(const QStringList &arguments) {
             home = QFile::encodeName(arguments[++i]).toStdString();
         else if (arguments[i] == QStringLiteral("--screenshot") && i + 1 < arguments.size())
             screenshotPath_ = arguments[++i];
+        else if (arguments[i] == QStringLiteral("--pictures") && i + 1 < arguments.size())
+            picturesDir_ = arguments[++i];
         else if (!arguments[i].startsWith(QStringLiteral("--")) && commandLineFile_.empty())
             commandLineFile_ = QFile::encodeName(arguments[i]).toStdString();
     }
@@ -65,7 +68,21 @@ void CGRIXApp::takeScreenshot() {
     // window as it stands once the project is open and drawn.
     doc_->hideTip = 1;
     QTimer::singleShot(600, frame_.get(), [this] {
-        const bool saved = frame_->grab().save(screenshotPath_, "PNG");
+        bool saved = frame_->grab().save(screenshotPath_, "PNG");
+        if (!picturesDir_.isEmpty() && doc_->projectOpen) {
+            // Every picture's canvas as the editor draws it, one file each.
+            CProject &project = doc_->project();
+            const int current = project.currentPicture;
+            BitmapList bitmaps;
+            QImage image;
+            for (int k = 1; k <= project.pictureCount; ++k) {
+                project.switchPicture(k);
+                loadPictureBitmaps(bitmaps, project, doc_->paths().programDir);
+                composeFrame(image, project, bitmaps, CanvasState{});
+                saved = image.save(picturesDir_ + QStringLiteral("/picture-%1.png").arg(k), "PNG") && saved;
+            }
+            project.switchPicture(current);
+        }
         QCoreApplication::exit(saved ? 0 : 2);
     });
 }

@@ -23,7 +23,8 @@ public:
 
     // Runs start-up with the program's arguments (without the program name):
     // an optional project path, "--home DIR" and "--screenshot FILE" (save a
-    // picture of the main window once it is drawn, then end). Returns 0 when the main
+    // picture of the main window once it is drawn, then end; with
+    // "--pictures DIR" also every picture's canvas as DIR/picture-N.png). Returns 0 when the main
     // window is shown, else the exit code (1 when a library is missing).
     int initInstance(const QStringList &arguments);
 
@@ -36,6 +37,7 @@ private:
 
     std::unique_ptr<CPrompter> ownPrompter_;
     QString screenshotPath_;
+    QString picturesDir_;
     CPrompter *prompter_;
     std::string commandLineFile_;
     std::unique_ptr<CGRIXDoc> doc_;
