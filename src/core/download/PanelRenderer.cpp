@@ -34,6 +34,10 @@ void put(DotCanvas &c, int x, int y, bool ink) {
 }
 
 void fillRect(DotCanvas &c, int left, int top, int right, int bottom, bool ink) {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, c.width);
+    bottom = std::min(bottom, c.height);
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x)
             put(c, x, y, ink);
@@ -366,11 +370,15 @@ Result<std::vector<RenderedPicture>> renderImage(std::span<const std::uint8_t> i
     if (image.size() < 172 || img.u16(4) != 0x1234 || img.u16(6) != 0x5678)
         return Result<std::vector<RenderedPicture>>::failure("not a download image (no user mark 12 34 56 78)");
     int width = static_cast<int>(img.u16(8)), height = static_cast<int>(img.u16(10));
-    if (width == 0 || height == 0 || width > 1024 || height > 1024)
+    // Panels have at most 256 x 256 dots and 255 pictures.
+    if (width == 0 || height == 0 || width > 256 || height > 256)
         return Result<std::vector<RenderedPicture>>::failure("the image names a screen of " + std::to_string(width) +
                                                              " x " + std::to_string(height) + " dots");
     Painter painter(img, values, systemGlyphs);
     unsigned pictures = img.u16(170);
+    if (pictures > 255)
+        return Result<std::vector<RenderedPicture>>::failure("the image names " + std::to_string(pictures) +
+                                                             " pictures");
     std::vector<RenderedPicture> out;
     for (unsigned p = 0; p < pictures && !img.damaged; ++p) {
         RenderedPicture picture{static_cast<int>(p + 1), DotCanvas(width, height)};

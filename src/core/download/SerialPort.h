@@ -36,7 +36,8 @@ struct SerialOwner {
     // Every received byte, called on the worker thread; the worker reads the
     // next byte only after this returns. An owner on another thread must hand
     // the byte over and wait for it to be handled (and stop waiting once it
-    // shuts down, before it destroys the port).
+    // shuts down, before it destroys or reopens the port: both wait for the
+    // worker to end).
     std::function<void(std::uint8_t byte, int port)> onByte;
     // The other notifications (kMsgCts ... kMsgRxFlag).
     std::function<void(int message, int port)> onNotify;

@@ -112,6 +112,22 @@ TEST(PanelRenderer, RefusesWhatIsNotAnImage) {
     EXPECT_FALSE(renderImage(wild, none));
 }
 
+// Any single damaged byte gives a drawing or a refusal, never a read past the
+// image or a runaway loop.
+TEST(PanelRenderer, SurvivesEveryDamagedByte) {
+    Drawn d;
+    PanelValues none;
+    int refused = 0;
+    for (std::size_t at = 0; at < d.image.size(); ++at) {
+        for (std::uint8_t flip : {0xFF, 0x80}) {
+            Bytes bad = bytesOf(d.image);
+            bad[at] ^= flip;
+            refused += renderImage(bad, none) ? 0 : 1;
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
 TEST(PanelRenderer, ParsesValues) {
     auto v = parsePanelValues(R"({"8064": 1234, "0x0088": true, "1f": -5})");
     ASSERT_TRUE(v) << v.message();
