@@ -144,7 +144,8 @@ public:
     std::string repairReference(std::string record, std::size_t pos, int kind, bool writableOnly);
     // After a comm device change (the new device already active): re-points
     // the project settings register, repairs every organ of every picture,
-    // resets the undo ring and empties the clipboard.
+    // empties the ration and alarm records and the clipboard, and resets the
+    // undo ring.
     void rebindAfterDeviceChange();
     // After a screen model change: function keys whose key no longer exists
     // get key 0.
