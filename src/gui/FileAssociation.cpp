@@ -45,7 +45,10 @@ bool registerFileType(const QString &dataHome, const QString &program) {
     const QMimeType current = db.mimeTypeForFile(QStringLiteral("x.grix"), QMimeDatabase::MatchExtension);
     if (current.name().compare(QLatin1String(kProjectMimeType), Qt::CaseInsensitive) == 0)
         return false;
+    return writeFileTypeFiles(dataHome, program);
+}
 
+bool writeFileTypeFiles(const QString &dataHome, const QString &program) {
     const QByteArray mime = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                             "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
                             "  <mime-type type=\"application/x-grixfile\">\n"
