@@ -191,9 +191,7 @@ void CScreenDlg::accept() {
     GrixSettings settings(doc_.iniPath());
     if (d != doc_.deviceIndex) {
         activateCommDevice(project, *device);
-        project.rebindAfterDeviceChange();
-        project.rationSettings.clear();
-        project.alarmSettings.clear();
+        project.rebindAfterDeviceChange(); // also empties the ration and alarm records
         project.deviceName = device->name;
         doc_.deviceIndex = d;
         doc_.showDevice();
