@@ -35,7 +35,8 @@ struct Home {
     std::string path;
     Home() : path(dir.path() + "/") {
         namespace fs = std::filesystem;
-        for (const char *name : {"screen.lib", "device.lib", "style.lib", "lamp.lib", "funckey.lib", "user.lib"})
+        for (const char *name :
+             {"screen.lib", "device.lib", "style.lib", "lamp.lib", "funckey.lib", "user.lib", "download.ini"})
             fs::copy_file(std::string(GRIX_PROGRAM_DIR) + "/" + name, path + name);
     }
     std::string file(const std::string &name) const { return path + name; }
@@ -230,7 +231,7 @@ TEST(Download, BadInvocations) {
         {{kCli, "--home", home.path, "send", home.file("small.bin"), "--port", "COM9"}, 2, "COM9"},
         {{kCli, "--home", home.path, "download", home.file("missing.grix"), "--port", "/dev/null"}, 2, "missing.grix"},
     };
-    spit(home.file("download.ini"), "[PORTS]\nCOM9=\n");
+    spit(home.file("download.ini"), "[PANEL]\nBURN=5a17c3e80d\n[PORTS]\nCOM9=\n");
     for (const auto &c : cases) {
         Finished run = runToEnd(c.argv);
         EXPECT_EQ(run.code, c.code) << run.out << run.err;

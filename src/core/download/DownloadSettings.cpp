@@ -66,7 +66,9 @@ Result<DownloadSettings> loadDownloadSettings(const std::string &programDir,
     DownloadSettings settings;
     std::string path = programDir + kDownloadSettingsFile;
     ProfileFile file(path);
-    std::string burn = file.readString("PANEL", "BURN", kDefaultBurnConstant);
+    std::string burn = file.readString("PANEL", "BURN", "");
+    if (burn.empty())
+        return Result<DownloadSettings>::failure(path + ": no burn constant ([PANEL] BURN=10 hex digits)");
     auto constant = parseBurnConstant(burn);
     if (!constant)
         return Result<DownloadSettings>::failure(path + ": " + constant.message());

@@ -9,8 +9,10 @@
 //   COM1=/dev/ttyS0
 //   COM3=/dev/ttyUSB0
 //
-// A missing file or key gives the default: the shared default burn constant,
-// and slots filled from the system's serial devices.
+// The burn constant is a setting of the installation (the shipped file holds
+// the value the virtual panel uses too); without it no download can burn, so
+// a missing value is an error. Missing port slots are filled from the
+// system's serial devices.
 #include "core/Result.h"
 #include "core/download/Frames.h"
 
@@ -21,9 +23,6 @@
 namespace grix {
 
 inline constexpr const char *kDownloadSettingsFile = "download.ini";
-// The constant the virtual panel expects unless told otherwise; an
-// installation for real panels sets the firmware's value in download.ini.
-inline constexpr const char *kDefaultBurnConstant = "5a17c3e80d";
 inline constexpr int kPortSlots = 9;
 
 struct DownloadSettings {
@@ -37,8 +36,8 @@ struct DownloadSettings {
 std::vector<std::string> systemSerialDevices(const std::string &sysClassTty = "/sys/class/tty",
                                              const std::string &devDir = "/dev");
 
-// Reads download.ini from the program directory (ends with '/'); a bad burn
-// constant is an error naming the file.
+// Reads download.ini from the program directory (ends with '/'); a missing or
+// bad burn constant is an error naming the file.
 Result<DownloadSettings> loadDownloadSettings(const std::string &programDir,
                                               const std::vector<std::string> &systemDevices);
 

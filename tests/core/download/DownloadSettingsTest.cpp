@@ -13,9 +13,14 @@ TEST(DownloadSettings, DefaultsAndOverrides) {
     std::string home = dir.path() + "/";
     std::vector<std::string> system{"/dev/ttyS0", "/dev/ttyUSB0"};
 
+    auto none = loadDownloadSettings(home, system);
+    ASSERT_FALSE(none) << "no burn constant is built into the program";
+    EXPECT_NE(none.message().find("download.ini"), std::string::npos);
+
+    test::spit(dir.file("download.ini"), "[PANEL]\r\nBURN=5a17c3e80d\r\n");
     auto defaults = loadDownloadSettings(home, system);
     ASSERT_TRUE(defaults) << defaults.message();
-    EXPECT_EQ(formatBurnConstant(defaults->burnConstant), kDefaultBurnConstant);
+    EXPECT_EQ(formatBurnConstant(defaults->burnConstant), "5a17c3e80d");
     EXPECT_EQ(defaults->portPaths[0], "/dev/ttyS0");
     EXPECT_EQ(defaults->portPaths[1], "/dev/ttyUSB0");
     EXPECT_EQ(defaults->portPaths[2], "");
