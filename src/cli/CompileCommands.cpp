@@ -1,5 +1,6 @@
 // Sub-commands that check and compile a project file.
 #include "cli/Commands.h"
+#include "cli/CompileSetup.h"
 
 #include "core/app/ProgramFiles.h"
 #include "core/compiler/Compiler.h"
@@ -25,33 +26,14 @@ struct CompileArgs {
 // when `write` is set. Returns the exit code.
 int runCompile(const GlobalOptions &global, const CompileArgs &args, bool write) {
     ProgramPaths paths = ProgramPaths::inDirectory(resolveProgramDir(global.home));
-    auto project = std::make_unique<CProject>();
-    project->initialise();
-    ReadProjectInfo info;
-    if (Status st = readProject(args.project, paths, *project, &info); !st) {
-        std::cerr << args.project << ": " << st.message() << "\n";
+    auto setup = prepareCompile(paths, args.project, args.syslib);
+    if (!setup)
         return 2;
-    }
-    auto styles = loadStyleData(paths.programDir);
-    if (!styles) {
-        std::cerr << styles.message() << "\n";
-        return 2;
-    }
-    CompileOptions options;
-    options.styles = std::move(*styles);
-    options.deviceIndex = info.deviceIndex;
-    if (args.syslib >= 0) {
-        auto sets = std::make_shared<SystemGlyphSets>();
-        if (Status st = loadSystemItem(paths.systemLibPath, args.syslib, *sets); !st) {
-            std::cerr << st.message() << "\n";
-            return 2;
-        }
-        options.systemGlyphs = sets;
-    }
+    CompileOptions &options = setup->options;
     if (write)
         options.listingPath = args.listing.empty() ? paths.downloadPath : args.listing;
 
-    CCompiler compiler(*project, options);
+    CCompiler compiler(*setup->project, options);
     compiler.start();
     compiler.runToEnd();
     std::cout << compiler.log().utf8();

@@ -1,5 +1,6 @@
 // Sub-commands that send a download image to a panel over a serial line.
 #include "cli/Commands.h"
+#include "cli/CompileSetup.h"
 
 #include "core/app/ProgramFiles.h"
 #include "core/compiler/Compiler.h"
@@ -108,37 +109,17 @@ int runSend(const GlobalOptions &global, const DownloadArgs &args) {
 
 int runDownloadProject(const GlobalOptions &global, const DownloadArgs &args) {
     ProgramPaths paths = ProgramPaths::inDirectory(resolveProgramDir(global.home));
-    auto project = std::make_unique<CProject>();
-    project->initialise();
-    ReadProjectInfo info;
-    if (Status st = readProject(args.file, paths, *project, &info); !st) {
-        std::cerr << args.file << ": " << st.message() << "\n";
-        return 2;
-    }
-    auto styles = loadStyleData(paths.programDir);
-    if (!styles) {
-        std::cerr << styles.message() << "\n";
-        return 2;
-    }
-    CompileOptions options;
-    options.styles = std::move(*styles);
-    options.deviceIndex = info.deviceIndex;
-    options.listingPath = paths.downloadPath;
     // As the download window: --syslib, else the choice kept in GRIX.INI
     // when both GRIX.INI and GRIX.slm exist.
     GrixSettings ini(paths.iniPath);
     int item = args.syslib;
     if (item < 0 && fileExists(paths.iniPath) && fileExists(paths.systemLibPath) && ini.systemLibraryUsed() != 0)
         item = ini.systemLibraryIndex();
-    if (item >= 0) {
-        auto sets = std::make_shared<SystemGlyphSets>();
-        if (Status st = loadSystemItem(paths.systemLibPath, item, *sets); !st) {
-            std::cerr << st.message() << "\n";
-            return 2;
-        }
-        options.systemGlyphs = sets;
-    }
-    CCompiler compiler(*project, options);
+    auto setup = prepareCompile(paths, args.file, item);
+    if (!setup)
+        return 2;
+    setup->options.listingPath = paths.downloadPath;
+    CCompiler compiler(*setup->project, setup->options);
     compiler.start();
     compiler.runToEnd();
     if (!compiler.succeeded()) {
