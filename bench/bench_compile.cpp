@@ -120,28 +120,32 @@ void BM_CompileNearlyFullImage(benchmark::State &state) {
 }
 BENCHMARK(BM_CompileNearlyFullImage)->Unit(benchmark::kMillisecond);
 
-void BM_Checks(benchmark::State &state) {
+// A compile state of its own over a copy of the large project, for timing
+// one stage at a time.
+struct StageRun {
     const LargeProject &p = large();
     CProject project = p.project;
     CompileLog log;
     int errors = 0;
-    CCompilerState s(project, p.options, log, errors);
+    CCompilerState s{project, p.options, log, errors};
+};
+
+void BM_Checks(benchmark::State &state) {
+    StageRun run;
+    CCompilerState &s = run.s;
     for (auto _ : state) {
-        log.clear();
+        run.log.clear();
         benchmark::DoNotOptimize(s.displayCheck() && s.bitmapCheck() && s.parameterCheck());
     }
 }
 BENCHMARK(BM_Checks)->Unit(benchmark::kMillisecond);
 
 void BM_Conversion(benchmark::State &state) {
-    const LargeProject &p = large();
-    CProject project = p.project;
-    CompileLog log;
-    int errors = 0;
-    CCompilerState s(project, p.options, log, errors);
+    StageRun run;
+    CCompilerState &s = run.s;
     int length = 0;
     for (auto _ : state) {
-        log.clear();
+        run.log.clear();
         benchmark::DoNotOptimize(s.convert() && s.spaceReport(length));
     }
     state.counters["glyph_requests"] = static_cast<double>(s.tables.requests().size());
@@ -151,17 +155,14 @@ BENCHMARK(BM_Conversion)->Unit(benchmark::kMillisecond);
 // Every glyph of the fixed libraries drawn with a fresh rasteriser, as one
 // compile does (faces opened and glyphs rendered once).
 void BM_Rasterise(benchmark::State &state) {
-    const LargeProject &p = large();
-    CProject project = p.project;
-    CompileLog log;
-    int errors = 0;
-    CCompilerState s(project, p.options, log, errors);
+    StageRun run;
+    CCompilerState &s = run.s;
     s.convert();
     std::vector<unsigned char> dest(8192);
     int glyphs = 0;
     for (auto _ : state) {
         CFontRasterizer fonts;
-        CGlyphPainter painter(p.options.styles, s.tables, fonts);
+        CGlyphPainter painter(run.p.options.styles, s.tables, fonts);
         glyphs = 0;
         for (const FixedLibrary &lib : s.tables.fixedLibraries())
             for (const LibraryGlyph &g : lib.glyphs) {
@@ -175,11 +176,8 @@ BENCHMARK(BM_Rasterise)->Unit(benchmark::kMillisecond);
 
 // The image and the listing, rasterising included.
 void BM_BuildImageAndListing(benchmark::State &state) {
-    const LargeProject &p = large();
-    CProject project = p.project;
-    CompileLog log;
-    int errors = 0;
-    CCompilerState s(project, p.options, log, errors);
+    StageRun run;
+    CCompilerState &s = run.s;
     s.convert();
     std::vector<unsigned char> buffer;
     for (auto _ : state) {
