@@ -1,5 +1,6 @@
 #include "gui/CGRIXView.h"
 
+#include "core/model/Editing.h"
 #include "core/model/Organs.h"
 #include "gui/CCopyPicDlg.h"
 #include "gui/CGRIXDoc.h"
@@ -15,6 +16,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -30,6 +32,12 @@ CCanvas::CCanvas(QWidget *parent) : QWidget(parent) {
 void CCanvas::setFrame(QImage frame) {
     frame_ = std::move(frame);
     update();
+}
+
+void CCanvas::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::RightButton)
+        emit rightPressed(event->position().toPoint(), event->buttons());
+    QWidget::mousePressEvent(event);
 }
 
 void CCanvas::paintEvent(QPaintEvent *) {
@@ -89,8 +97,33 @@ CGRIXView::CGRIXView(CGRIXDoc &doc, CMainFrame &frame, QWidget *parent) : QWidge
     connect(pictureList_, &QTreeWidget::currentItemChanged, this, &CGRIXView::onPictureRowChanged);
     pictureList_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(pictureList_, &QWidget::customContextMenuRequested, this, &CGRIXView::showPictureMenu);
+    organList_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(organList_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (doc_.projectOpen)
+            requestOrganMenu(organList_->viewport()->mapToGlobal(at));
+    });
+    connect(canvas_, &CCanvas::rightPressed, this, &CGRIXView::onCanvasRightPress);
     newPictureButton_->setEnabled(false);
     deletePictureButton_->setEnabled(false);
+
+    // The organ pop-up belongs to the top-level window, like the menus whose
+    // commands it repeats.
+    organMenu_ = new QMenu(QStringLiteral("ORGANPOP"), &frame_);
+    organMenu_->setObjectName(QStringLiteral("ORGANPOP"));
+    for (int command :
+         std::initializer_list<int>{ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE,
+                                    ID_EDIT_DELETE_ORGAN, 0, ID_SELECT_ALL, ID_SELECT_NONE, 0}) {
+        if (command == 0)
+            organMenu_->addSeparator();
+        else
+            organMenu_->addAction(frame_.action(command));
+    }
+    QMenu *align = organMenu_->addMenu(QStringLiteral("对齐(&A)"));
+    for (int command : {ID_ALIGN_LEFT, ID_ALIGN_RIGHT, ID_ALIGN_TOP, ID_ALIGN_BOTTOM})
+        align->addAction(frame_.action(command));
+    QMenu *arrange = organMenu_->addMenu(QStringLiteral("排列(&O)"));
+    for (int command : {ID_TO_FRONT, ID_FORWARD, ID_BACKWARD, ID_TO_BACK})
+        arrange->addAction(frame_.action(command));
 
     connect(&doc_, &CGRIXDoc::projectReset, this, &CGRIXView::onProjectReset);
     connect(&doc_, &CGRIXDoc::screenModelChanged, this, &CGRIXView::layoutFromScreen);
@@ -257,6 +290,39 @@ void CGRIXView::showPictureMenu(const QPoint &at) {
     menu.exec(pictureList_->viewport()->mapToGlobal(at));
 }
 
+void CGRIXView::onCanvasRightPress(QPoint at, Qt::MouseButtons buttons) {
+    CProject &p = doc_.project();
+    if (!doc_.projectOpen || (buttons & Qt::LeftButton))
+        return;
+    if (at.x() < 0 || at.y() < 0 || at.x() >= p.screen.canvasWidth || at.y() >= p.screen.canvasHeight)
+        return;
+    if (drawingTool_ != 7) { // a right click disarms the tool and shows no menu
+        selectTool(7);
+        return;
+    }
+    selectAt(p, bitmaps_, at.x(), at.y());
+    syncOrganListRows();
+    dirty_ = true;
+    requestOrganMenu(canvas_->mapToGlobal(at));
+}
+
+void CGRIXView::requestOrganMenu(const QPoint &globalAt) {
+    organPopupAt_ = globalAt;
+    organPopup_ = 1;
+}
+
+void CGRIXView::syncOrganListRows() {
+    const CProject &p = doc_.project();
+    const QSignalBlocker block(organList_);
+    for (int i = 1; i <= p.organCount; ++i)
+        if (QTreeWidgetItem *row = organList_->topLevelItem(i - 1)) {
+            const bool on = isSelected(p.current()[static_cast<std::size_t>(i)]);
+            row->setSelected(on);
+            if (on && i == p.focusOrgan)
+                organList_->scrollToItem(row);
+        }
+}
+
 void CGRIXView::applyOrganListSelection() {
     CProject &p = doc_.project();
     bool differs = false;
@@ -311,6 +377,13 @@ void CGRIXView::showTip() {
 }
 
 void CGRIXView::onCommandTick() {
+    if (organPopup_ == 2) {
+        organPopup_ = 0;
+    } else if (organPopup_ == 1) {
+        organPopup_ = 2;
+        if (doc_.projectOpen)
+            organMenu_->popup(organPopupAt_);
+    }
     if (!doc_.projectOpen)
         return;
     applyOrganListSelection();

@@ -13,6 +13,8 @@
 #include <string>
 
 class QGroupBox;
+class QMenu;
+class QMouseEvent;
 class QPushButton;
 class QFrame;
 class QTreeWidget;
@@ -30,8 +32,13 @@ public:
     void setFrame(QImage frame);
     const QImage &frame() const { return frame_; }
 
+signals:
+    // A right-button press at canvas pixel `at`; `buttons` are all buttons down.
+    void rightPressed(QPoint at, Qt::MouseButtons buttons);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     QImage frame_;
@@ -69,6 +76,11 @@ public:
     void fillPictureList();
     void fillOrganList();
 
+    // The organ pop-up menu: requested by a right click on the canvas or the
+    // organ list, shown at the next 100-ms tick (0 idle, 1 requested, 2 shown).
+    int organPopupState() const { return organPopup_; }
+    QMenu *organMenu() const { return organMenu_; }
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -78,6 +90,9 @@ private:
     void pictureCountChanged();
     void applyOrganListSelection();
     void showPictureMenu(const QPoint &at);
+    void onCanvasRightPress(QPoint at, Qt::MouseButtons buttons);
+    void requestOrganMenu(const QPoint &globalAt);
+    void syncOrganListRows();
     void onRepaintTick();
     void onCommandTick();
     void showTip();
@@ -90,6 +105,9 @@ private:
     bool grid_ = true;
     int drawingTool_ = 7;
     bool pictureSync_ = true;
+    int organPopup_ = 0;
+    QPoint organPopupAt_;
+    QMenu *organMenu_ = nullptr;
     BitmapList bitmaps_;
     CanvasState state_;
     ViewLayout layout_;

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -88,6 +89,7 @@ private slots:
     void everyTypeDrawsInsideItsBox();
     void pictureCommands();
     void copyPicture();
+    void organPopupMenu();
 };
 
 void CanvasTest::emptyPictureShowsGridOnly() {
@@ -321,6 +323,58 @@ void CanvasTest::copyPicture() {
         QCOMPARE(program.frame().view()->pictureList()->topLevelItemCount(), c.pictures);
         QVERIFY(program.doc().modified);
     }
+}
+
+void CanvasTest::organPopupMenu() {
+    Program program;
+    program.newProject(3);
+    CGRIXView *view = program.frame().view();
+    CProject &p = program.doc().project();
+    addOrgan(p, OrganType::TrendGraph, 8, 8);
+    addOrgan(p, OrganType::IndicatorLamp, 120, 8);
+    view->fillOrganList();
+    const OrganRect trend = organRect(p.current()[1], p.screen, view->bitmaps());
+    const QPoint onTrend(trend.left + 3, trend.top + 3);
+    CCanvas *canvas = view->canvas();
+
+    // With a tool armed the right button only disarms it.
+    view->selectTool(0);
+    QTest::mouseClick(canvas, Qt::RightButton, {}, onTrend);
+    QCOMPARE(view->drawingTool(), 7);
+    QCOMPARE(view->organPopupState(), 0);
+    QCOMPARE(p.selectedCount, 0);
+
+    // On an organ: it becomes the selection, its row follows, and the menu
+    // opens at the next tick and is forgotten at the one after.
+    QTest::mouseClick(canvas, Qt::RightButton, {}, onTrend);
+    QVERIFY(isSelected(p.current()[1]));
+    QCOMPARE(p.selectedCount, 1);
+    QVERIFY(view->organList()->topLevelItem(0)->isSelected());
+    QCOMPARE(view->organPopupState(), 1);
+    QTRY_COMPARE(view->organPopupState(), 2);
+    QMenu *menu = view->organMenu();
+    QVERIFY(menu->isVisible());
+    QStringList texts;
+    for (QAction *a : menu->actions())
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    QCOMPARE(texts, (QStringList{"撤消(&U)\tCtrl+Z", "还原(&R)\tCtrl+Y", "-", "剪切(&T)\tCtrl+X", "复制(&C)\tCtrl+C",
+                                 "粘贴(&P)\tCtrl+V", "删除(&D)\tDELETE", "-", "全选    CTRL + A", "不选    CTRL + D",
+                                 "-", "对齐(&A)", "排列(&O)"}));
+    QCOMPARE(menu->actions().at(11)->menu()->actions().at(0), program.frame().action(ID_ALIGN_LEFT));
+    QCOMPARE(menu->actions().at(12)->menu()->actions().at(3), program.frame().action(ID_TO_BACK));
+    QTRY_COMPARE(view->organPopupState(), 0);
+    menu->close();
+
+    // Empty canvas clears the selection; the organ list asks for the same menu.
+    QTest::mouseClick(canvas, Qt::RightButton, {}, QPoint(p.screen.canvasWidth - 2, p.screen.canvasHeight - 2));
+    QCOMPARE(p.selectedCount, 0);
+    QVERIFY(!view->organList()->topLevelItem(0)->isSelected());
+    QTRY_COMPARE(view->organPopupState(), 0);
+    QTreeWidget *organs = view->organList();
+    emit organs->customContextMenuRequested(organs->visualItemRect(organs->topLevelItem(1)).center());
+    QCOMPARE(view->organPopupState(), 1);
+    QTRY_VERIFY(view->organMenu()->isVisible());
+    view->organMenu()->close();
 }
 
 QTEST_MAIN(CanvasTest)

@@ -187,6 +187,35 @@ bool selectAll(CProject &project) {
     return changed;
 }
 
+HitOutcome selectAt(CProject &project, const BitmapList &bitmaps, int p, int q) {
+    HitOutcome out;
+    for (int i = organs(project); i >= 1; --i) {
+        const std::string &rec = slot(project, i);
+        if (rec.empty())
+            continue;
+        const OrganRect r = organRect(rec, project.screen, bitmaps);
+        if (p < r.left || p >= r.right || q < r.top || q >= r.bottom)
+            continue;
+        if (isSelected(rec)) {
+            out.hitSelected = true;
+        } else if (!out.hit) {
+            project.focusOrgan = i;
+            out.hitNew = true;
+        }
+        out.hit = true;
+    }
+    if (!out.hit || out.hitNew) {
+        for (int i = 1; i <= organs(project); ++i)
+            setSelected(slot(project, i), false);
+        project.selectedCount = 0;
+    }
+    if (out.hitNew) {
+        setSelected(slot(project, project.focusOrgan), true);
+        project.selectedCount = 1;
+    }
+    return out;
+}
+
 bool selectNone(CProject &project) {
     if (project.selectedCount == 0)
         return false;

@@ -31,6 +31,17 @@ PasteOutcome paste(CProject &project);
 bool selectAll(CProject &project);
 bool selectNone(CProject &project);
 
+// A mouse press on the canvas at pixel (p, q). The topmost organ under the
+// point decides: when it is not selected it becomes the only selected organ
+// and the focus; when it is selected the selection stays, so that a group
+// can be dragged. A press on no organ clears the selection.
+struct HitOutcome {
+    bool hit = false;         // some organ lies under the point
+    bool hitSelected = false; // a selected organ lies under it
+    bool hitNew = false;      // the topmost one was unselected and now is the selection
+};
+HitOutcome selectAt(CProject &project, const BitmapList &bitmaps, int p, int q);
+
 bool alignLeft(CProject &project, const BitmapList &bitmaps);
 bool alignRight(CProject &project, const BitmapList &bitmaps);
 bool alignTop(CProject &project, const BitmapList &bitmaps);

@@ -120,6 +120,44 @@ TEST(Selection, AllAndNone) {
     EXPECT_FALSE(selectNone(*p));
 }
 
+// Three lamps at x = 1, 2, 3 dots overlap: pixels 2..37, 4..39, 6..41.
+TEST(Selection, PressPicksTheTopmostOrgan) {
+    struct Case {
+        const char *name;
+        std::initializer_list<int> before;
+        int p, q;
+        std::vector<char> after; // selection marks of slots 1..3
+        int focus;               // 0: focus unchanged
+        bool hitNew;
+    };
+    const Case cases[] = {
+        {"unselected top becomes the only one", {}, 10, 10, {'0', '0', '1'}, 3, true},
+        {"even over a selected one beneath", {1}, 10, 10, {'0', '0', '1'}, 3, true},
+        {"a selected top keeps the group", {1, 3}, 10, 10, {'1', '0', '1'}, 0, false},
+        {"only the lowest under the point", {2}, 3, 10, {'1', '0', '0'}, 1, true},
+        {"empty space clears", {1, 2}, 300, 100, {'0', '0', '0'}, 0, false},
+        {"right and bottom edges are outside", {}, 42, 38, {'0', '0', '0'}, 0, false},
+    };
+    BitmapList none;
+    for (const Case &c : cases) {
+        auto p = newProject();
+        addLamps(*p, 3);
+        select(*p, c.before);
+        p->focusOrgan = 0;
+        const HitOutcome out = selectAt(*p, none, c.p, c.q);
+        std::vector<char> marks;
+        int count = 0;
+        for (int i = 1; i <= 3; ++i) {
+            marks.push_back(p->current()[static_cast<std::size_t>(i)][0]);
+            count += marks.back() == '1';
+        }
+        EXPECT_EQ(marks, c.after) << c.name;
+        EXPECT_EQ(p->selectedCount, count) << c.name;
+        EXPECT_EQ(p->focusOrgan, c.focus) << c.name;
+        EXPECT_EQ(out.hitNew, c.hitNew) << c.name;
+    }
+}
+
 // Scale 2.25, minSpacing 4, canvas 432 x 144. Lamps without bitmaps measure
 // 16 x 16 dots = 36 pixels.
 TEST(Align, EdgesAndTheCanvasBorder) {
