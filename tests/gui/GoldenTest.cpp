@@ -3,6 +3,7 @@
 // change; look at them before committing.
 #include "core/libraries/Activation.h"
 #include "core/model/Organs.h"
+#include "core/text/Gbk.h"
 #include "gui/CanvasPainter.h"
 #include "gui/FileAssociation.h"
 
@@ -59,6 +60,12 @@ void GoldenTest::organTypes_data() {
     QTest::newRow("key") << "key" << 3 << 0;
     QTest::newRow("key-hidden") << "key-hidden" << 3 << 1;
     QTest::newRow("selected-trend") << "selected-trend" << 6 << 1;
+    // Text organs: dots from the installed CJK faces (see scripts/packages.txt).
+    QTest::newRow("static") << "static" << 0 << 0;
+    QTest::newRow("static-inverse") << "static-inverse" << 0 << textAttr::kReverse;
+    QTest::newRow("static-vector") << "static-vector" << 0 << (textAttr::kVector | textAttr::kReverse);
+    QTest::newRow("dynamic") << "dynamic" << 1 << 0;
+    QTest::newRow("data") << "data" << 2 << 0;
 }
 
 void GoldenTest::organTypes() {
@@ -77,8 +84,26 @@ void GoldenTest::organTypes() {
     }
     if (type == 3)
         setField(r, functionKey::hidden, variant);
+    if (type == 0) {
+        setField(r, textAttr::attr, variant);
+        if (variant == 0) {
+            setStaticText(r, gbk("温A<i>U0003</i>"));
+        } else {
+            // 6-dot cells: the last text box of a vector-font organ reaches
+            // the organ's aligned width, the plain inverse one stops at 3 cells.
+            setStaticText(r, gbk("<i>U0003</i>温A"));
+            setField(r, textAttr::charWidth, 6);
+        }
+    }
+    if (type == 1)
+        setStateText(r, 0, gbk("运行1"));
+    if (type == 2) {
+        setField(r, dataDisplay::digits, 3);
+        setField(r, dataDisplay::decimals, 3);
+    }
     bitmaps.add(ring(lampBitmapName(r, 0), 12));
     bitmaps.add(ring("H0007", 16));
+    bitmaps.add(ring("U0003", 12));
     p.current()[1] = r;
     p.organCount = 1;
     CanvasState state;
