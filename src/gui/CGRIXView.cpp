@@ -11,12 +11,12 @@
 #include "gui/Texts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -32,12 +32,6 @@ CCanvas::CCanvas(QWidget *parent) : QWidget(parent) {
 void CCanvas::setFrame(QImage frame) {
     frame_ = std::move(frame);
     update();
-}
-
-void CCanvas::mousePressEvent(QMouseEvent *event) {
-    if (event->button() == Qt::RightButton)
-        emit rightPressed(event->position().toPoint(), event->buttons());
-    QWidget::mousePressEvent(event);
 }
 
 void CCanvas::paintEvent(QPaintEvent *) {
@@ -102,7 +96,13 @@ CGRIXView::CGRIXView(CGRIXDoc &doc, CMainFrame &frame, QWidget *parent) : QWidge
         if (doc_.projectOpen)
             requestOrganMenu(organList_->viewport()->mapToGlobal(at));
     });
-    connect(canvas_, &CCanvas::rightPressed, this, &CGRIXView::onCanvasRightPress);
+    canvas_->setMouseTracking(true);
+    canvas_->setFocusPolicy(Qt::ClickFocus);
+    qApp->installEventFilter(this); // canvas mouse and window keys; removed with the view
+    for (int command : {ID_EDIT_UNDO, ID_EDIT_REDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_DELETE_ORGAN,
+                        ID_SELECT_ALL, ID_SELECT_NONE, ID_ALIGN_LEFT, ID_ALIGN_RIGHT, ID_ALIGN_TOP, ID_ALIGN_BOTTOM,
+                        ID_TO_FRONT, ID_FORWARD, ID_BACKWARD, ID_TO_BACK})
+        connect(frame_.action(command), &QAction::triggered, this, [this, command] { runEditCommand(command); });
     newPictureButton_->setEnabled(false);
     deletePictureButton_->setEnabled(false);
 
@@ -171,6 +171,10 @@ void CGRIXView::layoutFromScreen() {
 
 void CGRIXView::onProjectReset() {
     propertyGroup_->show();
+    drawingTool_ = 7;
+    buttonDown_ = dragging_ = banding_ = false;
+    state_.rubberBandShown = false;
+    setCursorMode(7);
     layoutFromScreen();
     bitmaps_.clear();
     loadPictureBitmaps(bitmaps_, doc_.project(), doc_.paths().programDir);
@@ -290,22 +294,6 @@ void CGRIXView::showPictureMenu(const QPoint &at) {
     menu.exec(pictureList_->viewport()->mapToGlobal(at));
 }
 
-void CGRIXView::onCanvasRightPress(QPoint at, Qt::MouseButtons buttons) {
-    CProject &p = doc_.project();
-    if (!doc_.projectOpen || (buttons & Qt::LeftButton))
-        return;
-    if (at.x() < 0 || at.y() < 0 || at.x() >= p.screen.canvasWidth || at.y() >= p.screen.canvasHeight)
-        return;
-    if (drawingTool_ != 7) { // a right click disarms the tool and shows no menu
-        selectTool(7);
-        return;
-    }
-    selectAt(p, bitmaps_, at.x(), at.y());
-    syncOrganListRows();
-    dirty_ = true;
-    requestOrganMenu(canvas_->mapToGlobal(at));
-}
-
 void CGRIXView::requestOrganMenu(const QPoint &globalAt) {
     organPopupAt_ = globalAt;
     organPopup_ = 1;
@@ -345,12 +333,6 @@ void CGRIXView::applyOrganListSelection() {
     dirty_ = true;
 }
 
-void CGRIXView::selectTool(int tool) {
-    drawingTool_ = tool;
-    dirty_ = true;
-    frame_.updateCommandUI();
-}
-
 void CGRIXView::toggleGrid() {
     grid_ = !grid_;
     dirty_ = true;
@@ -387,6 +369,7 @@ void CGRIXView::onCommandTick() {
     if (!doc_.projectOpen)
         return;
     applyOrganListSelection();
+    editTick();
     if (doc_.flags.save != doc_.modified)
         doc_.refreshFlags();
 }

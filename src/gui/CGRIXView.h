@@ -3,6 +3,8 @@
 // and organ list, laid out from the active screen model, with the editor's
 // timers.
 #include "core/model/BitmapList.h"
+#include "core/model/Editing.h"
+#include "core/model/Project.h"
 #include "gui/CanvasPainter.h"
 #include "gui/ViewLayout.h"
 
@@ -10,11 +12,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <string>
 
 class QGroupBox;
 class QMenu;
-class QMouseEvent;
+class QKeyEvent;
 class QPushButton;
 class QFrame;
 class QTreeWidget;
@@ -32,13 +35,8 @@ public:
     void setFrame(QImage frame);
     const QImage &frame() const { return frame_; }
 
-signals:
-    // A right-button press at canvas pixel `at`; `buttons` are all buttons down.
-    void rightPressed(QPoint at, Qt::MouseButtons buttons);
-
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     QImage frame_;
@@ -53,8 +51,16 @@ public:
     void setCommandLineFile(const std::string &path) { commandLineFile_ = path; }
 
     int drawingTool() const { return drawingTool_; }
+    // 0..6 a tool is armed, 7 select mode, 8 one organ pressed, 9 several.
+    int cursorMode() const { return cursorMode_; }
     bool gridVisible() const { return grid_; }
+    // Arms drawing tool 0..6 (refused with a message when the picture is
+    // full) or returns to select mode (7).
     void selectTool(int tool);
+    // An organ editing command (copy, undo, align, ...) with its after-work.
+    void runEditCommand(int command);
+    // Enable flags of the editing commands, refreshed every 100 ms.
+    const EditEnableFlags &editFlags() const { return editFlags_; }
     void toggleGrid();
     void setDirty() { dirty_ = true; }
 
@@ -83,6 +89,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Mouse on the canvas, and the canvas keys of the whole main window.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void onProjectReset();
@@ -93,6 +101,16 @@ private:
     void onCanvasRightPress(QPoint at, Qt::MouseButtons buttons);
     void requestOrganMenu(const QPoint &globalAt);
     void syncOrganListRows();
+    bool onCanvas(QPoint at) const;
+    QRect newOrganOutline(QPoint at) const;
+    void setCursorMode(int mode);
+    void afterEdit(bool organsCameOrWent, bool snapshot);
+    void editTick();
+    void placeOrgan(QPoint at);
+    void onLeftDown(QPoint at);
+    void onMouseMove(QPoint at);
+    void onLeftUp();
+    bool filterKey(QKeyEvent *event);
     void onRepaintTick();
     void onCommandTick();
     void showTip();
@@ -104,6 +122,12 @@ private:
     bool dirty_ = true;
     bool grid_ = true;
     int drawingTool_ = 7;
+    int cursorMode_ = 7;
+    bool buttonDown_ = false;
+    bool dragging_ = false;
+    bool banding_ = false;
+    std::array<QPointF, kMaxOrgans + 1> grab_{}; // mouse minus organ position, per slot
+    EditEnableFlags editFlags_;
     bool pictureSync_ = true;
     int organPopup_ = 0;
     QPoint organPopupAt_;

@@ -324,11 +324,20 @@ void CMainFrame::updateCommandUI() {
     set(ID_NEW_PICTURE, f.newPicture);
     set(ID_DELETE_PICTURE, f.deletePicture);
     set(ID_RECENT_CLEAR, doc_.recentFiles.count != 0);
-    // The organ editing commands wait for the editing flags of the editor.
-    for (int command : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_UNDO, ID_EDIT_REDO, ID_EDIT_DELETE_ORGAN,
-                        ID_SELECT_ALL, ID_SELECT_NONE, ID_ALIGN_LEFT, ID_ALIGN_RIGHT, ID_ALIGN_TOP, ID_ALIGN_BOTTOM,
-                        ID_TO_FRONT, ID_FORWARD, ID_BACKWARD, ID_TO_BACK})
-        set(command, false);
+    // The organ editing commands follow the editor's flags of the last tick.
+    const EditEnableFlags e = open && view_ ? view_->editFlags() : EditEnableFlags{};
+    set(ID_EDIT_CUT, e.cut);
+    set(ID_EDIT_COPY, e.copy);
+    set(ID_EDIT_PASTE, e.paste);
+    set(ID_EDIT_UNDO, e.undo);
+    set(ID_EDIT_REDO, e.redo);
+    set(ID_EDIT_DELETE_ORGAN, e.deleteSelected);
+    set(ID_SELECT_ALL, e.selectAll);
+    set(ID_SELECT_NONE, e.selectNone);
+    for (int command : {ID_ALIGN_LEFT, ID_ALIGN_RIGHT, ID_ALIGN_TOP, ID_ALIGN_BOTTOM})
+        set(command, e.align);
+    for (int command : {ID_TO_FRONT, ID_FORWARD, ID_BACKWARD, ID_TO_BACK})
+        set(command, e.zOrder);
     const int tools[] = {ID_TOOL_STATIC, ID_TOOL_DYNAMIC, ID_TOOL_DATA, ID_TOOL_KEY,
                          ID_TOOL_LAMP,   ID_TOOL_BAR,     ID_TOOL_TREND};
     for (int i = 0; i < 7; ++i) {

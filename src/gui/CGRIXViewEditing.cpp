@@ -1,0 +1,459 @@
+// The editing side of the picture editor: organ commands with their
+// after-work, the mouse on the canvas (placing, selecting, dragging, the
+// rubber band), the canvas keys and the coordinate read-out.
+#include "core/model/Editing.h"
+#include "core/model/Extents.h"
+#include "core/model/Organs.h"
+#include "gui/CGRIXDoc.h"
+#include "gui/CGRIXView.h"
+#include "gui/CMainFrame.h"
+#include "gui/CPrompter.h"
+#include "gui/Commands.h"
+#include "gui/EditorCursors.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace grix::gui {
+
+namespace {
+
+// Default size of a new organ per tool, in dots.
+constexpr int kDefaultSize[7][2] = {{64, 16}, {64, 16}, {48, 16}, {16, 16}, {16, 16}, {16, 48}, {96, 48}};
+
+int toDots(float pixels, float scale) { return static_cast<int>(pixels / scale); }
+
+std::string &slotOf(CProject &p, int i) { return p.current()[static_cast<std::size_t>(i)]; }
+
+// Edit fields keep their own keys; the canvas keys act everywhere else.
+bool isTextEntry(const QWidget *w) {
+    if (!w)
+        return false;
+    if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
+        qobject_cast<const QTextEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w))
+        return true;
+    const auto *combo = qobject_cast<const QComboBox *>(w);
+    return combo && combo->isEditable();
+}
+
+} // namespace
+
+bool CGRIXView::onCanvas(QPoint at) const {
+    const ActiveScreen &s = doc_.project().screen;
+    return at.x() >= 0 && at.y() >= 0 && at.x() < s.canvasWidth && at.y() < s.canvasHeight;
+}
+
+QRect CGRIXView::newOrganOutline(QPoint at) const {
+    const ActiveScreen &s = doc_.project().screen;
+    if (drawingTool_ < 0 || drawingTool_ > 6)
+        return {};
+    const int w = static_cast<int>(static_cast<float>(kDefaultSize[drawingTool_][0]) * s.scale);
+    const int h = static_cast<int>(static_cast<float>(kDefaultSize[drawingTool_][1]) * s.scale);
+    const int left = static_cast<int>(fitPosition(static_cast<float>(at.x()), w, s.canvasWidth, s.minSpacing, s.scale));
+    const int top = static_cast<int>(fitPosition(static_cast<float>(at.y()), h, s.canvasHeight, s.minSpacing, s.scale));
+    return QRect(left, top, w, h);
+}
+
+void CGRIXView::setCursorMode(int mode) {
+    cursorMode_ = mode;
+    if (doc_.projectOpen)
+        canvas_->setCursor(editorCursor(mode));
+    else
+        canvas_->unsetCursor();
+}
+
+void CGRIXView::selectTool(int tool) {
+    CProject &p = doc_.project();
+    if (tool >= 0 && tool <= 6) {
+        if (!doc_.projectOpen)
+            return;
+        if (p.organCount + 1 >= kMaxOrgans + 1) {
+            doc_.prompter().tell(&frame_, QStringLiteral("无法添加元件,当前画面元件个数已达上限!"));
+            frame_.updateCommandUI(); // the check mark stays with the armed tool
+            return;
+        }
+    }
+    drawingTool_ = tool;
+    setCursorMode(tool);
+    if (tool != 7 && doc_.projectOpen) {
+        state_.newOrganOutline = newOrganOutline(canvas_->mapFromGlobal(QCursor::pos()));
+        selectNone(p);
+        syncOrganListRows();
+    }
+    dirty_ = true;
+    frame_.updateCommandUI();
+}
+
+void CGRIXView::afterEdit(bool organsCameOrWent, bool snapshot) {
+    CProject &p = doc_.project();
+    fillOrganList();
+    if (organsCameOrWent)
+        loadPictureBitmaps(bitmaps_, p, doc_.paths().programDir);
+    dirty_ = true;
+    if (snapshot)
+        p.snapshotPending = true;
+    doc_.setModified();
+}
+
+void CGRIXView::runEditCommand(int command) {
+    CProject &p = doc_.project();
+    if (!doc_.projectOpen)
+        return;
+    switch (command) {
+    case ID_EDIT_COPY:
+        copy(p);
+        return;
+    case ID_EDIT_CUT:
+        if (cut(p))
+            afterEdit(true, true);
+        return;
+    case ID_EDIT_DELETE_ORGAN:
+        if (deleteSelected(p))
+            afterEdit(true, true);
+        return;
+    case ID_EDIT_PASTE: {
+        const PasteOutcome out = paste(p);
+        if (!out.message.empty())
+            doc_.prompter().tell(&frame_, QString::fromUtf8(out.message.c_str()));
+        if (out.changed)
+            afterEdit(true, true);
+        return;
+    }
+    case ID_EDIT_UNDO:
+        if (undo(p))
+            afterEdit(true, false);
+        return;
+    case ID_EDIT_REDO:
+        if (redo(p))
+            afterEdit(true, false);
+        return;
+    case ID_SELECT_ALL:
+        // Selection alone is not an edit of the picture.
+        if (selectAll(p)) {
+            syncOrganListRows();
+            dirty_ = true;
+        }
+        return;
+    case ID_SELECT_NONE:
+        if (selectNone(p)) {
+            syncOrganListRows();
+            dirty_ = true;
+        }
+        return;
+    default:
+        break;
+    }
+    bool changed = false;
+    switch (command) {
+    case ID_ALIGN_LEFT:
+        changed = alignLeft(p, bitmaps_);
+        break;
+    case ID_ALIGN_RIGHT:
+        changed = alignRight(p, bitmaps_);
+        break;
+    case ID_ALIGN_TOP:
+        changed = alignTop(p, bitmaps_);
+        break;
+    case ID_ALIGN_BOTTOM:
+        changed = alignBottom(p, bitmaps_);
+        break;
+    case ID_TO_FRONT:
+        changed = toFront(p);
+        break;
+    case ID_FORWARD:
+        changed = forward(p);
+        break;
+    case ID_BACKWARD:
+        changed = backward(p);
+        break;
+    case ID_TO_BACK:
+        changed = toBack(p);
+        break;
+    default:
+        return;
+    }
+    if (changed)
+        afterEdit(false, true);
+}
+
+// Tick work of the editing commands: their enable flags, then the pending
+// undo snapshot, so that all changes of one tick form one undo step.
+void CGRIXView::editTick() {
+    CProject &p = doc_.project();
+    const EditEnableFlags flags = updateEnableFlags(p, doc_.modified);
+    const auto same = [](const EditEnableFlags &a, const EditEnableFlags &b) {
+        return a.copy == b.copy && a.cut == b.cut && a.deleteSelected == b.deleteSelected && a.paste == b.paste &&
+               a.undo == b.undo && a.redo == b.redo && a.align == b.align && a.zOrder == b.zOrder &&
+               a.selectAll == b.selectAll && a.selectNone == b.selectNone;
+    };
+    if (!same(flags, editFlags_)) {
+        editFlags_ = flags;
+        frame_.updateCommandUI();
+    }
+    if (p.snapshotPending)
+        takeSnapshot(p);
+}
+
+void CGRIXView::placeOrgan(QPoint at) {
+    CProject &p = doc_.project();
+    canvas_->setFocus(Qt::MouseFocusReason);
+    // The bitmaps the new organ shows must fit in the picture's list.
+    int missing = 0;
+    if (drawingTool_ == 4) {
+        missing = (bitmaps_.find("L0000") < 0) + (bitmaps_.find("L0001") < 0);
+    } else if (drawingTool_ == 3) {
+        char name[8];
+        std::snprintf(name, sizeof name, "H%04d", std::clamp(p.screen.keyStyle[0], 0, 9999));
+        missing = bitmaps_.find(name) < 0;
+    }
+    if (missing > 0 && bitmaps_.count() + missing > BitmapList::kCapacity) {
+        doc_.prompter().tell(&frame_,
+                             QStringLiteral("一个画面内不同种类位图数不得超过%1个!").arg(BitmapList::kCapacity));
+        return;
+    }
+    const QRect outline = newOrganOutline(at);
+    selectNone(p);
+    const int type = drawingTool_;
+    if (p.newOrgan(type, outline.left(), outline.top()) == 0)
+        return;
+    drawingTool_ = 7;
+    setCursorMode(7);
+    frame_.updateCommandUI();
+    afterEdit(true, true);
+}
+
+void CGRIXView::onLeftDown(QPoint at) {
+    CProject &p = doc_.project();
+    if (!doc_.projectOpen || !onCanvas(at))
+        return;
+    if (drawingTool_ != 7) {
+        placeOrgan(at);
+        return;
+    }
+    canvas_->setFocus(Qt::MouseFocusReason);
+    buttonDown_ = true;
+    selectAt(p, bitmaps_, at.x(), at.y());
+    syncOrganListRows();
+    if (p.selectedCount == 1)
+        setCursorMode(8);
+    else if (p.selectedCount > 1)
+        setCursorMode(9);
+    dirty_ = true;
+}
+
+void CGRIXView::onCanvasRightPress(QPoint at, Qt::MouseButtons buttons) {
+    CProject &p = doc_.project();
+    if (!doc_.projectOpen || (buttons & Qt::LeftButton) || !onCanvas(at))
+        return;
+    if (drawingTool_ != 7) { // a right click disarms the tool and shows no menu
+        selectTool(7);
+        return;
+    }
+    selectAt(p, bitmaps_, at.x(), at.y());
+    syncOrganListRows();
+    dirty_ = true;
+    requestOrganMenu(canvas_->mapToGlobal(at));
+}
+
+void CGRIXView::onMouseMove(QPoint at) {
+    CProject &p = doc_.project();
+    if (!doc_.projectOpen)
+        return;
+    const ActiveScreen &s = p.screen;
+    if (onCanvas(at))
+        doc_.showCoordinate(toDots(static_cast<float>(at.x()), s.scale), toDots(static_cast<float>(at.y()), s.scale));
+    else
+        doc_.showCoordinate(-1, -1);
+
+    if (drawingTool_ != 7) {
+        state_.newOrganOutline = newOrganOutline(at);
+        dirty_ = true;
+        return;
+    }
+    if (banding_) {
+        state_.rubberBand.setBottomRight(
+            QPoint(std::clamp(at.x(), 0, s.canvasWidth), std::clamp(at.y(), 0, s.canvasHeight)));
+        dirty_ = true;
+        return;
+    }
+    if (!buttonDown_)
+        return;
+    if (p.selectedCount == 0) {
+        banding_ = true;
+        state_.rubberBand = QRect(at, at);
+        state_.rubberBandShown = true;
+        dirty_ = true;
+        return;
+    }
+    const int count = std::clamp(p.organCount, 0, kMaxOrgans);
+    if (!dragging_) {
+        for (int i = 1; i <= count; ++i) {
+            const std::string &r = slotOf(p, i);
+            if (isSelected(r))
+                grab_[static_cast<std::size_t>(i)] =
+                    QPointF(at.x() - static_cast<float>(getField(r, organ::x)) * s.scale,
+                            at.y() - static_cast<float>(getField(r, organ::y)) * s.scale);
+        }
+        dragging_ = true;
+    }
+    for (int i = 1; i <= count; ++i) {
+        std::string &r = slotOf(p, i);
+        if (!isSelected(r))
+            continue;
+        const OrganRect box = organRect(r, s, bitmaps_);
+        const QPointF &g = grab_[static_cast<std::size_t>(i)];
+        const float x =
+            fitPosition(static_cast<float>(at.x() - g.x()), box.right - box.left, s.canvasWidth, s.minSpacing, s.scale);
+        const float y = fitPosition(static_cast<float>(at.y() - g.y()), box.bottom - box.top, s.canvasHeight,
+                                    s.minSpacing, s.scale);
+        const int xDots = std::clamp(toDots(x, s.scale), 0, 0xFFFF);
+        const int yDots = std::clamp(toDots(y, s.scale), 0, 0xFFFF);
+        if (getField(r, organ::x) != xDots) {
+            setField(r, organ::x, xDots);
+            p.dragMoved = true;
+        }
+        if (getField(r, organ::y) != yDots) {
+            setField(r, organ::y, yDots);
+            p.dragMoved = true;
+        }
+    }
+    dirty_ = true;
+}
+
+void CGRIXView::onLeftUp() {
+    CProject &p = doc_.project();
+    if (banding_) {
+        const QRect band = state_.rubberBand.normalized();
+        p.selectedCount = 0;
+        const int count = std::clamp(p.organCount, 0, kMaxOrgans);
+        for (int i = 1; i <= count; ++i) {
+            std::string &r = slotOf(p, i);
+            const OrganRect box = organRect(r, p.screen, bitmaps_);
+            const bool hit = std::max(band.left(), box.left) < std::min(band.left() + band.width(), box.right) &&
+                             std::max(band.top(), box.top) < std::min(band.top() + band.height(), box.bottom);
+            setSelected(r, hit);
+            if (hit) {
+                ++p.selectedCount;
+                p.focusOrgan = i;
+            }
+        }
+        syncOrganListRows();
+        state_.rubberBandShown = false;
+        dirty_ = true;
+    }
+    if (dragging_ && p.dragMoved) {
+        p.dragMoved = false;
+        p.snapshotPending = true;
+        doc_.setModified();
+    }
+    buttonDown_ = dragging_ = banding_ = false;
+    if (drawingTool_ == 7 && cursorMode_ != 7)
+        setCursorMode(7);
+}
+
+// The canvas keys, looked at before any widget of the main window sees them.
+bool CGRIXView::filterKey(QKeyEvent *event) {
+    CProject &p = doc_.project();
+    if (event->type() == QEvent::KeyRelease) {
+        if (!event->isAutoRepeat() && p.keyMoved) {
+            p.keyMoved = false;
+            p.snapshotPending = true;
+            doc_.setModified();
+        }
+        return false;
+    }
+    if (buttonDown_ || isTextEntry(QApplication::focusWidget()))
+        return false;
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    const int key = event->key();
+    auto nudge = [&](bool horizontal, int d) {
+        if (horizontal ? nudgeX(p, bitmaps_, d) : nudgeY(p, bitmaps_, d)) {
+            p.keyMoved = true;
+            dirty_ = true;
+        }
+        return true;
+    };
+    if (mods == Qt::NoModifier) {
+        switch (key) {
+        case Qt::Key_Left:
+            return nudge(true, -1);
+        case Qt::Key_Right:
+            return nudge(true, +1);
+        case Qt::Key_Up:
+            return nudge(false, -1);
+        case Qt::Key_Down:
+            return nudge(false, +1);
+        case Qt::Key_Delete:
+            runEditCommand(ID_EDIT_DELETE_ORGAN);
+            return true;
+        default:
+            break;
+        }
+    }
+    if (key < Qt::Key_A || key > Qt::Key_Z || (mods & Qt::AltModifier))
+        return false;
+    if (mods != Qt::ControlModifier)
+        return true; // a letter without Ctrl does nothing on the canvas
+    static const std::pair<int, int> bindings[] = {
+        {Qt::Key_A, ID_SELECT_ALL}, {Qt::Key_C, ID_EDIT_COPY}, {Qt::Key_D, ID_SELECT_NONE}, {Qt::Key_V, ID_EDIT_PASTE},
+        {Qt::Key_X, ID_EDIT_CUT},   {Qt::Key_Y, ID_EDIT_REDO}, {Qt::Key_Z, ID_EDIT_UNDO},
+    };
+    for (const auto &[k, command] : bindings)
+        if (k == key) {
+            runEditCommand(command);
+            return true;
+        }
+    return false; // other Ctrl letters stay menu shortcuts
+}
+
+bool CGRIXView::eventFilter(QObject *watched, QEvent *event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (!doc_.projectOpen || !w || w->window() != &frame_ || QApplication::activeModalWidget() ||
+            QApplication::activePopupWidget())
+            return false;
+        return filterKey(static_cast<QKeyEvent *>(event));
+    }
+    default:
+        break;
+    }
+    if (watched != canvas_)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (e->button() == Qt::LeftButton)
+            onLeftDown(e->position().toPoint());
+        else if (e->button() == Qt::RightButton)
+            onCanvasRightPress(e->position().toPoint(), e->buttons());
+        return false;
+    }
+    case QEvent::MouseMove:
+        onMouseMove(static_cast<QMouseEvent *>(event)->position().toPoint());
+        return false;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            onLeftUp();
+        return false;
+    case QEvent::Leave:
+        if (doc_.projectOpen && !buttonDown_)
+            doc_.showCoordinate(-1, -1);
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace grix::gui
