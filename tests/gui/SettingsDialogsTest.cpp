@@ -5,12 +5,16 @@
 // The device fixtures of the model tests; first, as they use the name `slots`.
 #include "../core/model/ModelFixtures.h"
 
+#include "core/io/Files.h"
 #include "core/libraries/Activation.h"
+#include "core/styles/StyleLibrary.h"
+#include "core/styles/StyleRecord.h"
 #include "core/text/Gbk.h"
 #include "gui/CGRIXDoc.h"
 #include "gui/settings/CAlarmSetDlg.h"
 #include "gui/settings/CProjectSetDlg.h"
 #include "gui/settings/CRationSetDlg.h"
+#include "gui/styles/StyleList.h"
 #include "support/GuiFixture.h"
 
 #include <QApplication>
@@ -20,6 +24,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -103,6 +108,7 @@ private slots:
     void alarmStartResourceAndDeletion();
     void alarmOnlyHeightChanged();
     void alarmBitmapInsertion();
+    void alarmBitmapFromStyleDialog();
     void cancelChangesNothing_data();
     void cancelChangesNothing();
 };
@@ -636,6 +642,37 @@ void SettingsDialogsTest::alarmBitmapInsertion() {
                                         "0fone<i>U0003</i>"
                                         "03two"
                                         "0c<i>U0012</i>");
+}
+
+void SettingsDialogsTest::alarmBitmapFromStyleDialog() {
+    Doc d;
+    // Two custom bitmaps in the style libraries beside the program.
+    const std::string bitmap = formatStyleRecord(packStyleDots(2, 2, {true, false, false, true}));
+    StyleIndex index;
+    index.of(StyleKind::Custom) = {gbk("甲"), gbk("乙")};
+    QVERIFY(writeFileAtomic(d.dir.file("user.lib"), formatStyleLibrary({bitmap, bitmap})).ok());
+    QVERIFY(writeStyleIndex(d.dir.dir(), index).ok());
+
+    CAlarmSetDlg dlg(d.doc);
+    dlg.show();
+    QString title;
+    auto watcher = test::onNextModal([&title](QWidget *modal) {
+        title = modal->windowTitle();
+        selectStyleRow(modal->findChild<QTreeWidget *>(), 1);
+        clickButton(modal, "okButton");
+    });
+    clickButton(&dlg, "addBitmapButton"); // on the row for a new alarm
+    QCOMPARE(title, QStringLiteral("自定义样式"));
+    QCOMPARE(column(dlg.alarmList(), 1), (QStringList{"<i>U0001</i>", ""}));
+    QVERIFY(dlg.alarmList()->findChild<QLineEdit *>(QStringLiteral("alarmTextEditor")));
+    clickButton(&dlg, "okButton");
+    QCOMPARE(d.project().alarmSettings, "01"
+                                        "0"
+                                        "0000"
+                                        "00"
+                                        "08"
+                                        "10"
+                                        "0c<i>U0001</i>");
 }
 
 void SettingsDialogsTest::cancelChangesNothing_data() {
