@@ -1,0 +1,318 @@
+#include "gui/download/CProjectDownloadDlg.h"
+
+#include "core/app/ProgramFiles.h"
+#include "core/io/Files.h"
+#include "core/styles/StyleLibrary.h"
+#include "core/text/Gbk.h"
+#include "gui/CGRIXDoc.h"
+#include "gui/CPrompter.h"
+#include "gui/Texts.h"
+#include "gui/download/CSerialRelay.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace grix::gui {
+
+namespace {
+
+constexpr int kBaud = 9600;
+constexpr int kLinkBufferSize = 512;
+
+// The serial link's own reports: they must not stop the download, so the box
+// leaves the window running.
+void showLinkError(const QString &text) {
+    auto *box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Application Error"), text, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &text, QRect geometry) {
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(geometry);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+CProjectDownloadDlg::CProjectDownloadDlg(CGRIXDoc &doc, QWidget *parent)
+    : QDialog(parent), doc_(doc), reportError_(showLinkError) {
+    setObjectName(QStringLiteral("CProjectDownloadDlg"));
+    setWindowTitle(QStringLiteral("工程下载"));
+    setFixedSize(318, 210);
+
+    auto *portLabel = new QLabel(QStringLiteral("下载端口:"), this);
+    portLabel->setObjectName(QStringLiteral("1141"));
+    portLabel->setGeometry(15, 20, 54, 14);
+    portCombo_ = new QComboBox(this);
+    portCombo_->setObjectName(QStringLiteral("1142"));
+    portCombo_->setGeometry(75, 16, 56, 22);
+    portCombo_->setMaxVisibleItems(9);
+    compileButton_ = makeButton(this, "1143", QStringLiteral("编译下载"), {155, 13, 70, 25});
+    compileButton_->setDefault(true);
+    closeButton_ = makeButton(this, "2", QStringLiteral("关闭"), {235, 13, 70, 25});
+    startButton_ = makeButton(this, "1145", QStringLiteral("开始下载"), {155, 13, 70, 25});
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("1146"));
+    progress_->setGeometry(15, 45, 288, 22);
+    progress_->setTextVisible(false);
+    fillCheck_ = new QCheckBox(QStringLiteral("画面未编辑部分使用空白点阵填充"), this);
+    fillCheck_->setObjectName(QStringLiteral("1259"));
+    fillCheck_->setGeometry(15, 76, 200, 20);
+    logEdit_ = new QPlainTextEdit(this);
+    logEdit_->setObjectName(QStringLiteral("1254"));
+    logEdit_->setGeometry(15, 100, 288, 100);
+    logEdit_->setReadOnly(true);
+    logEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    logEdit_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    systemLibraryButton_ = makeButton(this, "1265", QStringLiteral("内部专用库"), {235, 71, 70, 25});
+
+    // The compile commits the picture being edited, as saving does.
+    doc_.project().commitPicture();
+    if (doc_.project().deviceName == gbk("一体化机"))
+        systemLibraryButton_->setEnabled(false);
+
+    startButton_->hide();
+    for (int n = 1; n <= kPortSlots; ++n)
+        portCombo_->addItem(QStringLiteral("COM%1").arg(n));
+    progress_->setRange(0, CDownloadProtocol::kProgressMax);
+    progress_->setValue(0);
+    loadStyleSizes();
+    // The panel's image is never padded with blank dots; the choice stays hidden.
+    fillCheck_->setChecked(false);
+    fillCheck_->hide();
+    choosePortFromSettings();
+    chooseSystemLibraryFromSettings();
+
+    compileTimer_.setInterval(pacing_.compileTick);
+    downloadTimer_.setInterval(pacing_.downloadTick);
+    connect(&compileTimer_, &QTimer::timeout, this, &CProjectDownloadDlg::onCompileTick);
+    connect(&downloadTimer_, &QTimer::timeout, this, [this] { protocol_.onTick(); });
+    connect(portCombo_, &QComboBox::currentIndexChanged, this, &CProjectDownloadDlg::onPortChanged);
+    connect(compileButton_, &QPushButton::clicked, this, &CProjectDownloadDlg::onCompile);
+    connect(startButton_, &QPushButton::clicked, this, &CProjectDownloadDlg::onStartDownload);
+    connect(closeButton_, &QPushButton::clicked, this, &CProjectDownloadDlg::reject);
+    connect(systemLibraryButton_, &QPushButton::clicked, this, &CProjectDownloadDlg::onSystemLibrary);
+}
+
+CProjectDownloadDlg::~CProjectDownloadDlg() { abandon(); }
+
+void CProjectDownloadDlg::setPacing(const Pacing &pacing) {
+    pacing_ = pacing;
+    compileTimer_.setInterval(pacing_.compileTick);
+    downloadTimer_.setInterval(pacing_.downloadTick);
+}
+
+// The size table of the checks comes from the first counted records of each
+// style library; a library that cannot be read is reported and stays empty.
+void CProjectDownloadDlg::loadStyleSizes() {
+    QStringList reported;
+    for (StyleKind kind : kStyleKinds) {
+        auto records = readStyles(doc_.paths().programDir, kind);
+        if (records) {
+            styles_.records[static_cast<std::size_t>(kind)] = std::move(*records);
+            continue;
+        }
+        // style.lib unreadable fails every kind alike: say it once.
+        const QString message = QString::fromStdString(records.message());
+        if (!reported.contains(message)) {
+            reported << message;
+            doc_.prompter().tell(parentWidget(), message);
+        }
+    }
+}
+
+void CProjectDownloadDlg::choosePortFromSettings() {
+    const std::string &ini = doc_.iniPath();
+    const int port = fileExists(ini) ? ProfileFile(ini).readInt("COMM", "PORT", 0) : 1;
+    // A number past the list selects nothing; the download then finds no port.
+    const int entry = port < 1 ? 0 : port - 1;
+    portCombo_->setCurrentIndex(entry < portCombo_->count() ? entry : -1);
+}
+
+void CProjectDownloadDlg::chooseSystemLibraryFromSettings() {
+    const ProgramPaths &paths = doc_.paths();
+    if (!fileExists(paths.iniPath) || !fileExists(paths.systemLibPath))
+        return;
+    GrixSettings settings(paths.iniPath);
+    systemLibrary_.index = settings.systemLibraryIndex();
+    systemLibrary_.inUse = settings.systemLibraryUsed() != 0;
+    if (systemLibrary_.inUse)
+        (void)loadSystemItem(paths.systemLibPath, systemLibrary_.index, *systemLibrary_.sets);
+}
+
+void CProjectDownloadDlg::onPortChanged(int index) {
+    if (index >= 0)
+        (void)GrixSettings(doc_.iniPath()).setCommPort(index + 1);
+}
+
+void CProjectDownloadDlg::onSystemLibrary() {
+    CSysLibDlg dlg(doc_.paths().systemLibPath, systemLibrary_, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    GrixSettings settings(doc_.iniPath());
+    (void)settings.setSystemLibraryUsed(systemLibrary_.inUse ? 1 : 0);
+    (void)settings.setSystemLibraryIndex(systemLibrary_.index);
+}
+
+void CProjectDownloadDlg::onCompile() {
+    if (compileTimer_.isActive() || protocol_.running())
+        return;
+    CompileOptions options;
+    options.styles = styles_;
+    if (systemLibrary_.inUse)
+        options.systemGlyphs = systemLibrary_.sets;
+    options.deviceIndex = doc_.deviceIndex;
+    options.listingPath = doc_.paths().downloadPath;
+    compiler_ = std::make_unique<CCompiler>(doc_.project(), std::move(options));
+    compiler_->start();
+    compileButton_->setEnabled(false);
+    startButton_->setEnabled(false);
+    log_ = compiler_->log().gbk();
+    showLog();
+    compileTimer_.start();
+}
+
+void CProjectDownloadDlg::onCompileTick() {
+    if (!compiler_) {
+        compileTimer_.stop();
+        return;
+    }
+    const bool more = compiler_->step();
+    log_ = compiler_->log().gbk();
+    showLog();
+    if (more)
+        return;
+    compileTimer_.stop();
+    compileButton_->setEnabled(true);
+    if (!compiler_->succeeded())
+        return;
+    startButton_->setEnabled(true);
+    if (const Status &listing = compiler_->listingWritten(); !listing)
+        doc_.prompter().tell(this, QString::fromStdString(listing.message()));
+    startDownload();
+}
+
+void CProjectDownloadDlg::onStartDownload() {
+    // Only a compiled image is ever sent.
+    if (compiler_ && compiler_->succeeded() && !compileTimer_.isActive() && !protocol_.running())
+        startDownload();
+}
+
+void CProjectDownloadDlg::startDownload() {
+    auto settings = loadDownloadSettings(doc_.paths().programDir, systemSerialDevices());
+    if (!settings) {
+        // Without the installation's burn constant no panel would keep the image.
+        appendLog("\r\n" + settings.message());
+        showLog();
+        return;
+    }
+    settings_ = std::move(*settings);
+    DownloadOptions options;
+    options.burnConstant = settings_->burnConstant;
+    options.replyPaced = pacing_.replyPaced;
+    protocol_.log() = log_;
+    const auto &buffer = compiler_->buffer();
+    protocol_.startDownload(std::span(buffer.data(), buffer.size()), static_cast<std::size_t>(compiler_->imageLength()),
+                            options);
+}
+
+void CProjectDownloadDlg::reject() {
+    abandon();
+    QDialog::reject();
+}
+
+void CProjectDownloadDlg::abandon() {
+    compileTimer_.stop();
+    // The exchange ends without a word: the window is going away.
+    if (protocol_.running())
+        protocol_.stopDownload("");
+    downloadTimer_.stop();
+    if (relay_)
+        relay_->close();
+    port_.stopWorker();
+    // The worker closes the port on its way out: once it is gone the port is free.
+    port_.waitForWorker();
+}
+
+bool CProjectDownloadDlg::portOpen() const { return port_.isOpen(); }
+
+std::string CProjectDownloadDlg::image() const { return compiler_ ? compiler_->image() : std::string(); }
+
+void CProjectDownloadDlg::appendLog(std::string_view utf8) { log_ += utf8ToGbkLossy(utf8); }
+
+void CProjectDownloadDlg::showLog() {
+    QString text = gbkDisplay(log_);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    logEdit_->setPlainText(text);
+    QScrollBar *bar = logEdit_->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+bool CProjectDownloadDlg::openLink() {
+    const int slot = portCombo_->currentIndex();
+    if (!settings_ || slot < 0 || slot >= kPortSlots)
+        return false;
+    const std::string &device = settings_->portPaths[static_cast<std::size_t>(slot)];
+    if (device.empty())
+        return false;
+    if (relay_)
+        relay_->close();
+    relay_ = CSerialRelay::create(
+        this, [this](std::uint8_t byte) { protocol_.onByte(byte); },
+        [this](const std::string &text) {
+            if (reportError_)
+                reportError_(QString::fromStdString(text));
+        });
+    if (port_.openPort(relay_->owner(), slot + 1, device, kBaud, 'N', 8, 1, kEvRxChar | kEvRxFlag, kLinkBufferSize) &&
+        port_.startWorker())
+        return true;
+    relay_->close();
+    port_.stopWorker();
+    port_.waitForWorker();
+    return false;
+}
+
+void CProjectDownloadDlg::closeLink() {
+    if (relay_)
+        relay_->close();
+    port_.stopWorker();
+    port_.waitForWorker();
+}
+
+void CProjectDownloadDlg::sendFrame(std::span<const std::uint8_t> frame) {
+    port_.writeBytes(frame.data(), frame.size());
+}
+
+void CProjectDownloadDlg::setTimerRunning(bool running) {
+    if (running)
+        downloadTimer_.start();
+    else
+        downloadTimer_.stop();
+}
+
+void CProjectDownloadDlg::setControlsEnabled(bool enabled) {
+    portCombo_->setEnabled(enabled);
+    compileButton_->setEnabled(enabled);
+    startButton_->setEnabled(enabled);
+}
+
+void CProjectDownloadDlg::logChanged() {
+    log_ = protocol_.log();
+    showLog();
+}
+
+void CProjectDownloadDlg::progressChanged(int position) { progress_->setValue(position); }
+
+} // namespace grix::gui
