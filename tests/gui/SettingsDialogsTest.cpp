@@ -484,12 +484,13 @@ void SettingsDialogsTest::alarmListFillsUpInPlace() {
     QCOMPARE(list->columnWidth(0), 60);
     QCOMPARE(list->columnWidth(1), 315);
 
-    // The first alarm through the in-place editor: a character without a GBK
-    // form is refused as typed.
-    list->setCurrentCell(0, 1);
-    list->editItem(list->item(0, 1));
-    auto *editor = list->findChild<QLineEdit *>(QStringLiteral("alarmTextEditor"));
-    QVERIFY(editor);
+    // The first alarm through the in-place editor, opened by a click on the
+    // text cell of the selected row; a character without a GBK form is
+    // refused as typed.
+    QVERIFY(list->item(0, 0)->isSelected());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0, 1)).center());
+    QLineEdit *editor = nullptr;
+    QTRY_VERIFY((editor = list->findChild<QLineEdit *>(QStringLiteral("alarmTextEditor"))));
     for (const QString &key :
          {QStringLiteral("高"), QStringLiteral("温"), QStringLiteral("\U0001F600"), QStringLiteral("!")}) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, key);
@@ -499,6 +500,7 @@ void SettingsDialogsTest::alarmListFillsUpInPlace() {
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(list->rowCount(), 2);
     QVERIFY(!(list->item(0, 0)->flags() & Qt::ItemIsEditable));
+    QVERIFY(!(list->item(1, 0)->flags() & Qt::ItemIsEditable));
 
     for (int i = 1; i < 8; ++i)
         editRow(list, i, QStringLiteral("a%1").arg(i));
