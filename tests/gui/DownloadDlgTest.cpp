@@ -139,12 +139,14 @@ private slots:
     void integratedDeviceKeepsTheSystemLibraryInUse();
     void systemLibraryDialogStoresTheChoice_data();
     void systemLibraryDialogStoresTheChoice();
+    void unreadableStyleIndexIsReportedOnce();
     void compileUsesTheSystemLibrary();
     void compileFaultsStopBeforeTheDownload();
     void compileAndDownloadToAVirtualPanel();
     void noPeerEndsInTheTimeout_data();
     void noPeerEndsInTheTimeout();
     void closingDuringADownloadReleasesThePort();
+    void vanishedDeviceIsReportedAndTimesOut();
 };
 
 void DownloadDlgTest::controlsOnOpening() {
@@ -264,10 +266,12 @@ void DownloadDlgTest::systemLibraryDialogStoresTheChoice_data() {
     QTest::addColumn<int>("row"); // -1: nothing selected
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("glyphs"); // in the first set afterwards
-    QTest::newRow("use item 1") << true << 1 << 1 << 1;
-    QTest::newRow("use item 0") << true << 0 << 0 << 2;
-    QTest::newRow("use, no row") << true << -1 << 0 << 0;
-    QTest::newRow("do not use") << false << 1 << 1 << 0;
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("use item 1") << true << 1 << 1 << 1 << true;
+    QTest::newRow("use item 0") << true << 0 << 0 << 2 << true;
+    QTest::newRow("use, no row") << true << -1 << 0 << 0 << true;
+    QTest::newRow("do not use") << false << 1 << 1 << 0 << true;
+    QTest::newRow("cancelled") << true << 1 << 0 << 2 << false;
 }
 
 void DownloadDlgTest::systemLibraryDialogStoresTheChoice() {
@@ -275,6 +279,7 @@ void DownloadDlgTest::systemLibraryDialogStoresTheChoice() {
     QFETCH(int, row);
     QFETCH(int, index);
     QFETCH(int, glyphs);
+    QFETCH(bool, confirm);
     Program p;
     projectWithText(p);
     writeSystemLibraryFile(p);
@@ -299,7 +304,7 @@ void DownloadDlgTest::systemLibraryDialogStoresTheChoice() {
         if (row >= 0)
             list->selectRow(row);
         child<QRadioButton>(modal, use ? "1267" : "1266")->click();
-        clickButton(modal, "okButton");
+        clickButton(modal, confirm ? "okButton" : "cancelButton");
     });
     clickButton(&dlg, "1265");
     QCOMPARE(rows, QStringList({" 3| 固件甲", " 12| FW-B"}));
@@ -309,6 +314,16 @@ void DownloadDlgTest::systemLibraryDialogStoresTheChoice() {
     QCOMPARE(dlg.systemLibrary().sets->sets[0].count(), glyphs);
     QCOMPARE(iniInt(p, "SYSLIB", "USED"), use ? 1 : 0);
     QCOMPARE(iniInt(p, "SYSLIB", "INDEX"), index);
+}
+
+void DownloadDlgTest::unreadableStyleIndexIsReportedOnce() {
+    Program p;
+    projectWithText(p);
+    std::remove(p.dir.file("style.lib").c_str());
+    p.prompter.messages.clear();
+    CProjectDownloadDlg dlg(p.doc());
+    QCOMPARE(p.prompter.messages.size(), 1);
+    QVERIFY(p.prompter.messages[0].contains(QStringLiteral("style.lib")));
 }
 
 void DownloadDlgTest::compileUsesTheSystemLibrary() {
@@ -440,6 +455,31 @@ void DownloadDlgTest::closingDuringADownloadReleasesThePort() {
     // Another program can take the line at once.
     CSerialPort other;
     QVERIFY(other.openPort({}, 3, panel.pty.slavePath, 9600, 'N', 8, 1, kEvRxChar, 64));
+}
+
+void DownloadDlgTest::vanishedDeviceIsReportedAndTimesOut() {
+    Program p;
+    projectWithText(p);
+    PanelOnPty panel;
+    useDevice(p, panel.pty.slavePath);
+    // Two pages written, then the device goes away.
+    panel.thread = std::thread([&panel] {
+        int replies = 0;
+        CPanelLink link(panel.pty.master, panel.panel, PanelLinkOptions{9600, 10, false});
+        (void)link.serve(panel.stop, [&replies] { return ++replies != 2; });
+        PanelPty gone = std::move(panel.pty);
+    });
+    CProjectDownloadDlg dlg(p.doc());
+    dlg.setPacing({1ms, 5ms, true});
+    QStringList reports;
+    dlg.setErrorReporter([&reports](const QString &text) { reports << text; });
+    compileAndWait(dlg);
+    QVERIFY2(logOf(dlg).endsWith(QString::fromUtf8(kTimeout)), qPrintable(logOf(dlg)));
+    QVERIFY(runUntil([&] { return !reports.isEmpty(); }, 2s));
+    QVERIFY2(reports[0].startsWith(QStringLiteral("WARNING:  ReadFile() Failed with the following error: \n")),
+             qPrintable(reports[0]));
+    QVERIFY(reports[0].endsWith(QStringLiteral("\nPort: 3\n")));
+    QVERIFY(!dlg.portOpen());
 }
 
 QTEST_MAIN(DownloadDlgTest)
