@@ -189,7 +189,9 @@ void SettingsDialogsTest::projectRecordShownAndWrittenBack() {
     {
         CProjectSetDlg dlg(d.doc);
         QCOMPARE(child<QLineEdit>(&dlg, "initialPictureEdit")->text(), QStringLiteral("3"));
-        QCOMPARE(child<QLineEdit>(&dlg, "passphraseEdit")->text(), QStringLiteral("1234"));
+        auto *passphrase = child<QLineEdit>(&dlg, "passphraseEdit");
+        QCOMPARE(passphrase->text(), QStringLiteral("1234"));
+        QVERIFY(!passphrase->displayText().contains(QStringLiteral("1234"))); // masked until edited
         QCOMPARE(child<QComboBox>(&dlg, "saverDelayCombo")->currentText(), QStringLiteral("一小时"));
         QVERIFY(child<QRadioButton>(&dlg, "showPictureRadio")->isChecked());
         QVERIFY(!child<QLineEdit>(&dlg, "saverPictureEdit")->isHidden());

@@ -36,6 +36,8 @@ CProjectSetDlg::CProjectSetDlg(CGRIXDoc &doc, QWidget *parent) : QDialog(parent)
     params->setObjectName(QStringLiteral("paramsGroup"));
     initialPicture_ = numberEdit(params, "initialPictureEdit");
     passphrase_ = numberEdit(params, "passphraseEdit");
+    // The panel's passphrase is readable while it is being typed, masked otherwise.
+    passphrase_->setEchoMode(QLineEdit::PasswordEchoOnEdit);
     saverDelay_ = listBox(params, "saverDelayCombo", delayNames());
     showPicture_ = new QRadioButton(QStringLiteral("显示画面"), params);
     showPicture_->setObjectName(QStringLiteral("showPictureRadio"));
