@@ -142,6 +142,7 @@ private slots:
     void unreadableStyleIndexIsReportedOnce();
     void compileUsesTheSystemLibrary();
     void compileFaultsStopBeforeTheDownload();
+    void compileAndDownloadToAVirtualPanel_data();
     void compileAndDownloadToAVirtualPanel();
     void noPeerEndsInTheTimeout_data();
     void noPeerEndsInTheTimeout();
@@ -366,14 +367,21 @@ void DownloadDlgTest::compileFaultsStopBeforeTheDownload() {
     QVERIFY(!dlg.portOpen());
 }
 
+void DownloadDlgTest::compileAndDownloadToAVirtualPanel_data() {
+    QTest::addColumn<bool>("replyPaced");
+    QTest::newRow("frames on replies") << true;
+    QTest::newRow("frames on ticks") << false;
+}
+
 void DownloadDlgTest::compileAndDownloadToAVirtualPanel() {
+    QFETCH(bool, replyPaced);
     Program p;
     projectWithText(p);
     PanelOnPty panel;
     panel.serve();
     useDevice(p, panel.pty.slavePath);
     CProjectDownloadDlg dlg(p.doc());
-    dlg.setPacing(quick());
+    dlg.setPacing({1ms, 30ms, replyPaced});
     QCOMPARE(child<QComboBox>(&dlg, "1142")->currentText(), QStringLiteral("COM3"));
     dlg.show();
     clickButton(&dlg, "1143");
