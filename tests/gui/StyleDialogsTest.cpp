@@ -120,6 +120,7 @@ private slots:
     void toolboxDeletesAfterWarning();
     void toolboxDescribesAndKindSwitchWrites();
     void toolboxAddLimitFollowsKind();
+    void unreadableFilesAreReportedAndKept();
     void previewCentresAndScrollsWithinLimits_data();
     void previewCentresAndScrollsWithinLimits();
 };
@@ -412,6 +413,49 @@ void StyleDialogsTest::toolboxAddLimitFollowsKind() {
     QVERIFY(buttonOf(&dlg, "addButton")->isEnabled());
     child<QRadioButton>(&dlg, "lampRadio")->click();
     QVERIFY(!buttonOf(&dlg, "addButton")->isEnabled());
+}
+
+void StyleDialogsTest::unreadableFilesAreReportedAndKept() {
+    Program p;
+    // style.lib counts three lamp styles, lamp.lib holds two.
+    writeSmallSet(p);
+    QVERIFY(writeFileAtomic(p.dir.file("lamp.lib"), formatStyleLibrary({pattern(8, 8)})).ok());
+    const std::string index = readBytes(p.dir.file("style.lib"));
+    {
+        COrganToolBoxDlg dlg(p.doc());
+        QCOMPARE(p.prompter.messages.size(), 1);
+        QCOMPARE(child<QTreeWidget>(&dlg, "styleList")->topLevelItemCount(), 0);
+        QVERIFY(!buttonOf(&dlg, "addButton")->isEnabled());
+        child<QRadioButton>(&dlg, "keyRadio")->click();
+        QCOMPARE(child<QTreeWidget>(&dlg, "styleList")->topLevelItemCount(), 1);
+        QVERIFY(buttonOf(&dlg, "addButton")->isEnabled());
+        clickButton(&dlg, "exitButton");
+    }
+    QCOMPARE(readBytes(p.dir.file("style.lib")), index);
+
+    // Without style.lib nothing is numbered, and closing does not make one.
+    QVERIFY(QFile::remove(p.path(QStringLiteral("style.lib"))));
+    p.prompter.messages.clear();
+    {
+        COrganToolBoxDlg dlg(p.doc());
+        QCOMPARE(p.prompter.messages.size(), 1);
+        QVERIFY(!buttonOf(&dlg, "addButton")->isEnabled());
+        QVERIFY(!child<QRadioButton>(&dlg, "keyRadio")->isEnabled());
+        clickButton(&dlg, "exitButton");
+    }
+    QVERIFY(!QFile::exists(p.path(QStringLiteral("style.lib"))));
+
+    QString shown;
+    auto watcher = grix::test::onNextModal([&shown](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        shown = box->windowTitle() + QLatin1Char('|') + box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    CSelectStyleDlg select(p.dir.dir(), 1);
+    QVERIFY(shown.startsWith(QStringLiteral("GRIX|")));
+    QVERIFY(shown.contains(QStringLiteral("style.lib")));
+    QCOMPARE(child<QTreeWidget>(&select, "styleList")->topLevelItemCount(), 0);
 }
 
 void StyleDialogsTest::previewCentresAndScrollsWithinLimits_data() {

@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace grix::gui {
 
 QTreeWidget *makeStyleList(QWidget *parent) {
@@ -19,7 +21,10 @@ QTreeWidget *makeStyleList(QWidget *parent) {
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->header()->setStretchLastSection(false);
-    list->header()->resizeSection(0, 40);
+    // 40 pixels hold " L0000" in a small 9-point face; a wider
+    // face gets the room it needs so the reference is never elided.
+    const int referenceWidth = list->fontMetrics().horizontalAdvance(QStringLiteral(" L0000")) + 12;
+    list->header()->resizeSection(0, std::max(40, referenceWidth));
     list->header()->resizeSection(1, 60);
     list->header()->resizeSection(2, 80);
     return list;
