@@ -1,0 +1,121 @@
+#include "core/model/PropertyEdits.h"
+
+#include "core/model/Extents.h"
+#include "core/model/Organs.h"
+#include "core/text/Gbk.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace grix {
+
+namespace {
+constexpr std::int64_t kSaturate = std::int64_t{1} << 40;
+constexpr int kMinGraphPixels = 36;
+constexpr int kMaxVectorHeight = 254; // largest even value of a two-hex-digit field
+} // namespace
+
+std::string cutTypedText(std::string_view gbkText, std::size_t limit) { return gbkCut(gbkText, limit); }
+
+std::string descriptionToStore(std::string_view gbkText) {
+    if (gbkText.empty())
+        return gbk(kDefaultDescription);
+    return cutTypedText(gbkText, kDescriptionLimit);
+}
+
+ValueRange addressRange(const Variable &v, int organType) {
+    ValueRange r{v.start, v.end};
+    const bool unitPair = organType == static_cast<int>(OrganType::DataDisplay) ||
+                          organType == static_cast<int>(OrganType::BarGraph) ||
+                          organType == static_cast<int>(OrganType::TrendGraph);
+    if (unitPair && v.multiSelect && !v.name.starts_with('D'))
+        r.max = v.end - 1;
+    return r;
+}
+
+ValueRange setValueRange(const Variable &v) {
+    if (v.lower < 0)
+        return {0, static_cast<std::int64_t>(v.upper) - v.lower};
+    return {v.lower, v.upper};
+}
+
+ValueRange limitRange(const Variable &v, bool isSigned, int unitCount) {
+    const bool oneUnit = !v.multiSelect || unitCount == 1;
+    if (isSigned) {
+        if (oneUnit)
+            return {v.lower, v.upper};
+        return v.unitBytes == 1 ? ValueRange{-32768, 32767} : ValueRange{-2147483648LL, 2147483647LL};
+    }
+    if (oneUnit)
+        return setValueRange(v);
+    return v.unitBytes == 1 ? ValueRange{0, 65535} : ValueRange{0, 2147483647LL};
+}
+
+LimitPair normaliseLimits(std::int64_t upper, std::int64_t lower, ValueRange range) {
+    if (lower > upper)
+        lower = upper;
+    // A range read from a damaged library may be inverted: clamp never sees it so.
+    const std::int64_t hi = std::max(range.min, range.max);
+    return {std::clamp(upper, range.min, hi), std::clamp(lower, range.min, hi)};
+}
+
+bool isLimitText(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == '-' || (c >= '0' && c <= '9'); });
+}
+
+std::int64_t parseLimitText(std::string_view text) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && text[i] == '-') {
+        negative = true;
+        ++i;
+    }
+    std::int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = std::min(value * 10 + (text[i] - '0'), kSaturate);
+    return negative ? -value : value;
+}
+
+std::optional<int> fitTypedPosition(int dots, int sizePixels, int limitPixels, int minSpacing, float scale) {
+    if (minSpacing > 0)
+        dots -= dots % minSpacing;
+    const float pixels = static_cast<float>(dots) * scale;
+    if (pixels < 0 || pixels >= static_cast<float>(limitPixels))
+        return std::nullopt;
+    if (sizePixels <= limitPixels && pixels + static_cast<float>(sizePixels) > static_cast<float>(limitPixels))
+        return std::nullopt;
+    const float fitted = fitPosition(pixels, sizePixels, limitPixels, minSpacing, scale);
+    return static_cast<int>(fitted / scale);
+}
+
+std::optional<int> fitTypedSize(int dots, int limitPixels, int minSpacing, float scale) {
+    if (minSpacing > 0)
+        dots -= dots % minSpacing;
+    const float pixels = static_cast<float>(dots) * scale;
+    if (pixels < static_cast<float>(kMinGraphPixels) || pixels > static_cast<float>(limitPixels))
+        return std::nullopt;
+    return dots;
+}
+
+int maxTrendPoints(float extentWidth, float scale) {
+    if (scale <= 0)
+        return 1;
+    return std::max(1, static_cast<int>(extentWidth / scale) - 2);
+}
+
+VectorCell vectorFontCell(int chosenHeight) {
+    int h = std::abs(chosenHeight);
+    if (h % 2 != 0)
+        ++h;
+    h = std::clamp(h, 2, kMaxVectorHeight);
+    return {h, h / 2};
+}
+
+std::string stateTextToStore(const std::array<std::string, 8> &cells, int row) {
+    const bool allEmpty = std::all_of(cells.begin(), cells.end(), [](const std::string &c) { return c.empty(); });
+    if (allEmpty)
+        return " ";
+    return cells[static_cast<std::size_t>(std::clamp(row, 0, 7))];
+}
+
+} // namespace grix

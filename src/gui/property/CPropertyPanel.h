@@ -1,0 +1,211 @@
+#pragma once
+// The property area of the picture editor: the properties of the one
+// selected organ, or of the current picture. Every change is written at once
+// into the record (or the picture header) of the project; there is no apply
+// step. The panel keeps the picture bitmap list in line with the bitmaps the
+// edited organ needs.
+#include "core/model/BitmapList.h"
+#include "core/model/Organs.h"
+
+#include <QFont>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace grix {
+class CProject;
+struct Variable;
+} // namespace grix
+
+namespace grix::gui {
+
+class CGRIXDoc;
+class CEditListCtrl;
+
+class CPropertyPanel : public QWidget {
+    Q_OBJECT
+public:
+    // The panel covers the property area; its top-left is the area's origin.
+    CPropertyPanel(CGRIXDoc &doc, BitmapList &pictureBitmaps, QWidget *parent = nullptr);
+
+    // -1 empty, 0..6 the organ type of focusOrgan, 7 the picture properties.
+    // Always refills the controls from the record, also for the same type.
+    void showType(int type);
+    int panelType() const { return type_; }
+
+    // Commits the position, size or limit edit that was entered last.
+    void commitPendingEdit();
+    // Writes a finished in-place edit of the dynamic-info state list.
+    void commitStateListEdit();
+    // True while an in-place editor of the state list is open.
+    bool editingStateList() const;
+    // Shows focusOrgan's position (after a drag or a nudge moved it).
+    void refreshPositions();
+    void refreshPositions(int xDots, int yDots);
+
+    // Chooses a style of a kind (0 lamp, 1 key, 2 custom) and returns its
+    // reference, empty when nothing was chosen. The default opens the style
+    // selection dialog.
+    using StyleChooser = std::function<std::string(int kind)>;
+    void setStyleChooser(StyleChooser chooser) { chooseStyle_ = std::move(chooser); }
+    // Chooses a vector font starting from `initial`; returns the chosen pixel
+    // height (its magnitude counts), nothing when cancelled. The default opens
+    // the font dialog.
+    using FontChooser = std::function<std::optional<int>(const QFont &initial)>;
+    void setFontChooser(FontChooser chooser) { chooseFont_ = std::move(chooser); }
+
+signals:
+    // A record (organ = true) or the picture header / key styles changed.
+    void edited(bool organ);
+    // The description of the current picture changed.
+    void pictureDescriptionChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Which commit-on-leave edit was entered last.
+    enum Pending { None = 0, X, Y, Width, Height, LowerLimit, UpperLimit, EngLower, EngUpper };
+
+    // Building and placing.
+    void createControls();
+    template <typename T> T *make(int id, const QString &caption = {});
+    QWidget *control(int id) const;
+    void place(int id, int left, int top, int width, int height);
+    void placeGroup(int id, int left, int top, int width, int height);
+    void layoutStaticInfo();
+    void layoutDynamicInfo();
+    void layoutDataDisplay();
+    void layoutFunctionKey();
+    void layoutKeyFunction(int function);
+    void layoutLamp();
+    void layoutBarGraph();
+    void layoutTrendGraph();
+    void layoutGraphCommon(bool trend);
+    void layoutPicture();
+    void layoutPosition();
+    void layoutFontGroup(int top);
+    void layoutResource(int top, int height, bool byteVariable, bool unitCount);
+    void layoutInfoTexts(bool stateList);
+
+    // Filling.
+    void fill();
+    void fillPosition();
+    void fillTextAttributes();
+    void fillStaticInfo();
+    void fillDynamicInfo();
+    void fillDataDisplay();
+    void fillDataDisplayEnabling();
+    void fillFunctionKey();
+    void fillKeyFunction();
+    void fillLamp();
+    void fillGraph();
+    void fillPicture();
+    // Rebuilds a variable combo over the organ's candidates and selects the
+    // record's ordinal (which becomes currentVar); fills the address edit.
+    void fillVariable(std::size_t ordinalPos);
+
+    // The record under edit (focusOrgan of the current picture, or the header).
+    std::string &record();
+    CProject &project();
+    // Writes a numeric field when its text changes; true when written.
+    bool writeField(OrganField f, std::int64_t value);
+    // Writes a field on every call (check boxes).
+    void forceField(OrganField f, std::int64_t value);
+    void organChanged() { emit edited(true); }
+
+    // Edits and their filters.
+    void setText(int id, const QString &text);
+    QString text(int id) const;
+    // The typed text of an edit in GBK; a character without a GBK form puts
+    // the previous text back and gives nothing.
+    std::optional<std::string> typedGbk(int id);
+    void filterNumeric(int id, std::int64_t min, std::int64_t max, int radix, bool caretAtFour);
+    void onNumberEdited(int id);
+    void onLimitEdited(int id);
+    void commitPosition(bool vertical);
+    void commitSize(bool vertical);
+    void commitLimits(bool engineering);
+    void normaliseAllLimits();
+    void normaliseLimitPair(std::size_t upperPos, bool isSigned, bool showUpper1058);
+
+    // Resource group.
+    const Variable *selectedVariable() const;
+    int variableRadix() const;
+    std::size_t ordinalPos() const;
+    std::size_t addressPos() const;
+    void onVariableChosen(int id);
+    void onAddressEdited();
+    void onUnitCountChosen();
+
+    // Text organs.
+    void onFontChosen(int id);
+    void onReverseClicked();
+    void onVectorClicked();
+    void onVectorFontSize();
+    void setVectorControls(bool vector);
+    void onStaticTextEdited();
+    void onAddBitmap();
+    void onStateCellEdited(int row, const QString &typed);
+    void refillStateList();
+    bool recordHasBitmapTag() const;
+
+    // Data display.
+    void onCheckClicked(int id);
+    void onDisplayModeChosen(int mode);
+    void onDataKindChosen();
+
+    // Function key.
+    void onKeyChosen();
+    void onKeyStyle();
+    void onKeyFunctionChosen(int function);
+    void onRadioField(int id);
+
+    // Lamp.
+    void onLampStyle(int state);
+    // True when the picture bitmap list can take the bitmaps of these names;
+    // otherwise the limit message is shown.
+    bool bitmapsFit(const std::vector<std::string> &names);
+
+    // Graphs.
+    void onDirectionChosen();
+
+    // Picture.
+    void onDescriptionEdited();
+
+    void updateBitmaps();
+    void tell(const QString &message);
+
+    CGRIXDoc &doc_;
+    BitmapList &bitmaps_;
+    StyleChooser chooseStyle_;
+    FontChooser chooseFont_;
+    int type_ = -1;
+    int keyFunction_ = -1;
+    Pending pending_ = None;
+    int stateRow_ = 0;
+    unsigned waitingRows_ = 0; // state rows edited in place, not yet written
+    bool filling_ = false;
+    std::vector<int> shown_;
+    std::map<int, QWidget *> controls_;
+    std::map<int, QString> previous_;  // last accepted text of each filtered edit
+    std::vector<int> variableChoices_; // variable indexes listed in 1032 or 1033
+    CEditListCtrl *stateList_ = nullptr;
+};
+
+} // namespace grix::gui

@@ -1,0 +1,103 @@
+// Dynamic info properties: the byte variable whose value picks one of eight
+// state texts, edited in place in the state list.
+#include "core/model/Extents.h"
+#include "core/model/Project.h"
+#include "core/model/PropertyEdits.h"
+#include "core/text/Gbk.h"
+#include "gui/Texts.h"
+#include "gui/property/CEditListCtrl.h"
+#include "gui/property/CPropertyPanel.h"
+
+#include <QString>
+
+#include <array>
+
+namespace grix::gui {
+
+void CPropertyPanel::layoutDynamicInfo() {
+    layoutPosition();
+    layoutResource(17, 38, true, false);
+    layoutFontGroup(59);
+    place(1261, 336, 77, 44, 18);
+    place(1262, 382, 75, 42, 22);
+    layoutInfoTexts(true);
+}
+
+void CPropertyPanel::layoutResource(int top, int height, bool byteVariable, bool unitCount) {
+    placeGroup(1030, 97, top, 333, height);
+    place(1031, 105, top + 20, 34, 14);
+    place(byteVariable ? 1032 : 1033, 140, top + 16, 60, 20);
+    place(1034, 210, top + 20, 34, 14);
+    place(1035, 245, top + 16, 80, 20);
+    if (!unitCount)
+        return;
+    if (height < 60) {
+        place(1036, 335, top + 20, 34, 14);
+        place(1037, 370, top + 16, 50, 20);
+    } else {
+        place(1036, 105, top + 50, 34, 14);
+        place(1037, 140, top + 46, 60, 20);
+    }
+}
+
+void CPropertyPanel::fillDynamicInfo() {
+    fillPosition();
+    fillVariable(dynamicInfo::varOrdinal.pos);
+    fillTextAttributes();
+    refillStateList();
+}
+
+void CPropertyPanel::refillStateList() {
+    const std::string &r = record();
+    for (int row = 0; row < dynamicInfo::kStateCount; ++row)
+        stateList_->item(row, 1)->setText(gbkDisplay(stateText(r, row)));
+}
+
+void CPropertyPanel::onStateCellEdited(int row, const QString &typed) {
+    if (type_ != 1 || row < 0 || row >= dynamicInfo::kStateCount)
+        return;
+    const auto text = utf8ToGbk(typed.toStdString());
+    if (!text) // a character the panel cannot store: the cell keeps its text
+        return;
+    const QString shown = gbkDisplay(cutTypedText(*text, kInfoTextLimit));
+    QTableWidgetItem *cell = stateList_->item(row, 1);
+    if (shown == cell->text())
+        return;
+    cell->setText(shown);
+    waitingRows_ |= 1u << row;
+}
+
+bool CPropertyPanel::editingStateList() const { return type_ == 1 && stateList_->editing(); }
+
+void CPropertyPanel::commitStateListEdit() {
+    const unsigned rows = waitingRows_;
+    waitingRows_ = 0;
+    if (rows == 0 || type_ != 1)
+        return;
+    CProject &p = project();
+    std::string &r = record();
+    if (p.selectedCount != 1 || organType(r) != static_cast<int>(OrganType::DynamicInfo))
+        return;
+    std::array<std::string, dynamicInfo::kStateCount> cells;
+    for (int row = 0; row < dynamicInfo::kStateCount; ++row)
+        cells[static_cast<std::size_t>(row)] = utf8ToGbkLossy(stateList_->item(row, 1)->text().toStdString());
+    const bool vector = (getField(r, textAttr::attr) & textAttr::kVector) != 0;
+    for (int row = 0; row < dynamicInfo::kStateCount; ++row)
+        if (vector && (rows & (1u << row)) && hasBitmapTag(cells[static_cast<std::size_t>(row)])) {
+            tell(QString::fromUtf8(kVectorBitmapMessage));
+            refillStateList();
+            return;
+        }
+    for (int row = 0; row < dynamicInfo::kStateCount; ++row) {
+        if (!(rows & (1u << row)))
+            continue;
+        const std::string text = stateTextToStore(cells, row);
+        cells[static_cast<std::size_t>(row)] = text;
+        stateList_->item(row, 1)->setText(gbkDisplay(text));
+        setStateText(r, row, text);
+    }
+    updateBitmaps();
+    organChanged();
+}
+
+} // namespace grix::gui

@@ -1,0 +1,42 @@
+// Indicator lamp properties: the bit variable and the two state styles.
+#include "core/model/Project.h"
+#include "core/text/Fields.h"
+#include "gui/Texts.h"
+#include "gui/property/CPropertyPanel.h"
+
+namespace grix::gui {
+
+void CPropertyPanel::layoutLamp() {
+    layoutPosition();
+    layoutResource(17, 80, false, false);
+    placeGroup(1042, 8, 100, 422, 130);
+    place(1065, 20, 126, 90, 14);
+    place(1067, 112, 123, 80, 18);
+    place(1069, 200, 121, 120, 22);
+    place(1064, 20, 166, 90, 14);
+    place(1066, 112, 163, 80, 18);
+    place(1068, 200, 161, 120, 22);
+}
+
+void CPropertyPanel::fillLamp() {
+    const std::string &r = record();
+    fillPosition();
+    fillVariable(lamp::bitOrdinal.pos);
+    setText(1067, gbkDisplay(lampBitmapName(r, 0)));
+    setText(1066, gbkDisplay(lampBitmapName(r, 1)));
+}
+
+void CPropertyPanel::onLampStyle(int state) {
+    const std::string ref = chooseStyle_ ? chooseStyle_(0) : std::string();
+    if (ref.size() != 5 || ref[0] != 'L' || ref == lampBitmapName(record(), state))
+        return;
+    if (!bitmapsFit({ref}))
+        return;
+    const OrganField f = state == 0 ? lamp::style0 : lamp::style1;
+    replaceField(record(), f.pos, f.width, ref.substr(1));
+    updateBitmaps();
+    setText(state == 0 ? 1067 : 1066, gbkDisplay(ref));
+    organChanged();
+}
+
+} // namespace grix::gui

@@ -1,0 +1,196 @@
+// Static info properties, and the text attributes that static info, dynamic
+// info and data display share (font, cell size, reverse, vector font).
+#include "core/model/Extents.h"
+#include "core/model/Project.h"
+#include "core/model/PropertyEdits.h"
+#include "core/text/Gbk.h"
+#include "gui/CanvasPainter.h"
+#include "gui/Texts.h"
+#include "gui/property/CEditListCtrl.h"
+#include "gui/property/CPropertyPanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace grix::gui {
+
+void CPropertyPanel::layoutStaticInfo() {
+    layoutPosition();
+    layoutFontGroup(17);
+    place(1261, 105, 65, 60, 18);
+    place(1262, 170, 63, 60, 22);
+    layoutInfoTexts(false);
+}
+
+void CPropertyPanel::layoutFontGroup(int top) {
+    placeGroup(1018, 97, top, 333, type_ == 0 ? 80 : 38);
+    place(1019, 105, top + 20, 34, 14);
+    place(1020, 140, top + 16, 64, 20);
+    place(1021, 210, top + 20, 20, 14);
+    place(1022, 230, top + 16, 44, 20);
+    place(1023, 280, top + 20, 20, 14);
+    place(1024, 300, top + 16, 44, 20);
+}
+
+void CPropertyPanel::layoutInfoTexts(bool stateList) {
+    placeGroup(1042, 8, 100, 422, 130);
+    place(1253, 16, 118, 80, 14);
+    if (stateList) {
+        place(1038, 16, 134, 330, 90);
+        place(1029, 352, 134, 72, 22);
+        place(1260, 352, 166, 76, 18);
+        return;
+    }
+    place(1027, 16, 136, 406, 22);
+    place(1029, 16, 196, 80, 22);
+    place(1260, 110, 198, 90, 18);
+}
+
+void CPropertyPanel::fillTextAttributes() {
+    const std::string &r = record();
+    const int font = getField(r, textAttr::font);
+    if (font >= 0 && font <= 3)
+        static_cast<QComboBox *>(control(1020))->setCurrentIndex(font);
+    for (auto [id, f] : {std::pair{1022, textAttr::charWidth}, std::pair{1024, textAttr::charHeight}}) {
+        const int v = getField(r, f);
+        if (v >= 4 && v <= 32 && v % 4 == 0)
+            static_cast<QComboBox *>(control(id))->setCurrentIndex(v / 4 - 1);
+    }
+    if (type_ == 2)
+        return;
+    const int attr = getField(r, textAttr::attr);
+    static_cast<QCheckBox *>(control(1260))->setChecked((attr & 0x7) != 0);
+    static_cast<QCheckBox *>(control(1261))->setChecked((attr & textAttr::kVector) != 0);
+    setVectorControls((attr & textAttr::kVector) != 0);
+}
+
+void CPropertyPanel::setVectorControls(bool vector) {
+    for (int id : {1022, 1024, 1029})
+        control(id)->setEnabled(!vector);
+    control(1262)->setEnabled(vector);
+}
+
+void CPropertyPanel::fillStaticInfo() {
+    fillPosition();
+    fillTextAttributes();
+    setText(1027, gbkDisplay(staticText(record())));
+}
+
+void CPropertyPanel::onFontChosen(int id) {
+    const int index = static_cast<QComboBox *>(control(id))->currentIndex();
+    if (index < 0)
+        return;
+    const bool written = id == 1020   ? writeField(textAttr::font, index)
+                         : id == 1022 ? writeField(textAttr::charWidth, 4 * (index + 1))
+                                      : writeField(textAttr::charHeight, 4 * (index + 1));
+    if (written)
+        organChanged();
+}
+
+void CPropertyPanel::onReverseClicked() {
+    const int attr = getField(record(), textAttr::attr);
+    const bool ticked = static_cast<QCheckBox *>(control(1260))->isChecked();
+    forceField(textAttr::attr, ticked ? (attr | textAttr::kReverse) : (attr & 0xe));
+    organChanged();
+}
+
+bool CPropertyPanel::recordHasBitmapTag() const {
+    const std::string &r = const_cast<CPropertyPanel *>(this)->record();
+    if (type_ == 0)
+        return hasBitmapTag(staticText(r));
+    for (int s = 0; s < dynamicInfo::kStateCount; ++s)
+        if (hasBitmapTag(stateText(r, s)))
+            return true;
+    return false;
+}
+
+void CPropertyPanel::onVectorClicked() {
+    auto *box = static_cast<QCheckBox *>(control(1261));
+    std::string &r = record();
+    const int attr = getField(r, textAttr::attr);
+    if (box->isChecked()) {
+        if (recordHasBitmapTag()) {
+            tell(QString::fromUtf8(kVectorBitmapMessage));
+            box->setChecked(false);
+            return;
+        }
+        forceField(textAttr::attr, attr | textAttr::kVector);
+        forceField(textAttr::charWidth, getField(r, textAttr::charHeight) / 2);
+        setVectorControls(true);
+    } else {
+        forceField(textAttr::attr, attr & ~textAttr::kVector);
+        const int w = static_cast<QComboBox *>(control(1022))->currentIndex();
+        const int h = static_cast<QComboBox *>(control(1024))->currentIndex();
+        forceField(textAttr::charHeight, 4 * (std::max(h, 0) + 1));
+        forceField(textAttr::charWidth, 4 * (std::max(w, 0) + 1));
+        setVectorControls(false);
+    }
+    organChanged();
+}
+
+void CPropertyPanel::onVectorFontSize() {
+    const std::string &r = record();
+    QFont initial;
+    initial.setFamilies(fontFamilies(getField(r, textAttr::font)));
+    initial.setPixelSize(std::max(1, getField(r, textAttr::charHeight)));
+    const std::optional<int> chosen = chooseFont_ ? chooseFont_(initial) : std::nullopt;
+    if (!chosen)
+        return;
+    const VectorCell cell = vectorFontCell(*chosen);
+    bool written = writeField(textAttr::charHeight, cell.height);
+    written |= writeField(textAttr::charWidth, cell.width);
+    if (written)
+        organChanged();
+}
+
+void CPropertyPanel::onStaticTextEdited() {
+    const auto typed = typedGbk(1027);
+    if (!typed)
+        return;
+    auto *edit = static_cast<QLineEdit *>(control(1027));
+    const std::string text = cutTypedText(*typed, kInfoTextLimit);
+    if (text.size() != typed->size())
+        edit->setText(gbkDisplay(text));
+    std::string &r = record();
+    if ((getField(r, textAttr::attr) & textAttr::kVector) && hasBitmapTag(text)) {
+        tell(QString::fromUtf8(kVectorBitmapMessage));
+        setText(1027, previous_[1027]);
+        return;
+    }
+    previous_[1027] = edit->text();
+    if (staticText(r) == text)
+        return;
+    setStaticText(r, text);
+    updateBitmaps();
+    organChanged();
+}
+
+void CPropertyPanel::onAddBitmap() {
+    const std::string ref = chooseStyle_ ? chooseStyle_(2) : std::string();
+    if (ref.size() != 5 || ref[0] != 'U')
+        return;
+    const std::string tag = "<i>" + ref + "</i>";
+    std::string &r = record();
+    if (type_ == 0) {
+        const std::string text = cutTypedText(staticText(r) + tag, kInfoTextLimit);
+        setStaticText(r, text);
+        setText(1027, gbkDisplay(text));
+    } else if (type_ == 1) {
+        const int row = std::clamp(stateRow_, 0, dynamicInfo::kStateCount - 1);
+        const std::string text = cutTypedText(stateText(r, row) + tag, kInfoTextLimit);
+        setStateText(r, row, text);
+        stateList_->item(row, 1)->setText(gbkDisplay(text));
+        stateList_->setCurrentCell(row, 1);
+        stateList_->setFocus();
+    } else {
+        return;
+    }
+    updateBitmaps();
+    organChanged();
+}
+
+} // namespace grix::gui
