@@ -11,11 +11,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -51,6 +53,9 @@ CProjectDownloadDlg::CProjectDownloadDlg(CGRIXDoc &doc, QWidget *parent)
     setObjectName(QStringLiteral("CProjectDownloadDlg"));
     setWindowTitle(QStringLiteral("工程下载"));
     setFixedSize(318, 210);
+    // Centred on the desktop rather than on the main window.
+    if (QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 
     auto *portLabel = new QLabel(QStringLiteral("下载端口:"), this);
     portLabel->setObjectName(QStringLiteral("1141"));
