@@ -182,6 +182,11 @@ void StyleDialogsTest::selectListsRowsAndNarrowsForScrollBar() {
     QCOMPARE(list->topLevelItemCount(), 12);
     QCOMPARE(rowTexts(list, 11), (QStringList{" H0011", " 10X3", " "}));
     QCOMPARE(list->header()->sectionSize(2), 63);
+    // A double click chooses the row.
+    list->setCurrentItem(list->topLevelItem(11));
+    emit list->itemDoubleClicked(list->topLevelItem(11), 0);
+    QCOMPARE(keys.result(), int(QDialog::Accepted));
+    QCOMPARE(keys.reference(), std::string("H0011"));
     CSelectStyleDlg custom(dir.dir(), 2);
     QCOMPARE(child<QTreeWidget>(&custom, "styleList")->topLevelItemCount(), 0);
 }

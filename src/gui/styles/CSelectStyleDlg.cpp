@@ -53,6 +53,8 @@ CSelectStyleDlg::CSelectStyleDlg(const std::string &programDir, int kind, QWidge
     connect(ok, &QPushButton::clicked, this, &CSelectStyleDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(list_, &QTreeWidget::itemSelectionChanged, this, &CSelectStyleDlg::onSelectionChanged);
+    // A double click on a row chooses it, as "确定" would.
+    connect(list_, &QTreeWidget::itemDoubleClicked, this, &CSelectStyleDlg::accept);
 
     load();
 }

@@ -19,11 +19,20 @@ CStylePreview::CStylePreview(QWidget *parent) : QWidget(parent) {
     redrawTimer_.start();
 }
 
-void CStylePreview::changed() { dirty_ = true; }
+void CStylePreview::changed() {
+    dirty_ = true;
+    const bool scrolls =
+        !image_.isNull() && (image_.width() > kStylePreviewSize || image_.height() > kStylePreviewSize);
+    if (scrolls)
+        setCursor(dragging_ ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
+    else
+        unsetCursor();
+}
 
 void CStylePreview::showRecord(std::string_view record) {
     image_ = QImage();
     offsetX_ = offsetY_ = 0;
+    dragging_ = false;
     if (auto mono = decodeStyleRecord(record)) {
         QImage image(mono->width, mono->height, QImage::Format_Mono);
         image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
@@ -64,6 +73,7 @@ void CStylePreview::mousePressEvent(QMouseEvent *event) {
         return QWidget::mousePressEvent(event);
     dragging_ = true;
     dragFrom_ = event->position().toPoint();
+    changed();
 }
 
 void CStylePreview::mouseMoveEvent(QMouseEvent *event) {
@@ -83,8 +93,10 @@ void CStylePreview::mouseMoveEvent(QMouseEvent *event) {
 }
 
 void CStylePreview::mouseReleaseEvent(QMouseEvent *event) {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton && dragging_) {
         dragging_ = false;
+        changed();
+    }
     QWidget::mouseReleaseEvent(event);
 }
 
