@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <set>
 
@@ -223,6 +224,7 @@ void PropertyPanelTest::everyTypeShowsItsControlsAndFills() {
     QCOMPARE(b.edit(1066)->text(), QStringLiteral("L0001"));
     QVERIFY(b.edit(1066)->isReadOnly());
     b.add(OrganType::BarGraph);
+    QVERIFY(b.edit(1058)->isEnabled()); // not left disabled by the data display before
     QCOMPARE(b.edit(1016)->text(), QStringLiteral("16"));
     QCOMPARE(b.edit(1017)->text(), QStringLiteral("48"));
     QCOMPARE(b.combo(1070)->currentText(), QStringLiteral("向上"));
@@ -549,13 +551,14 @@ void PropertyPanelTest::lampStyleUpdatesRecordAndBitmaps() {
     loadPictureBitmaps(b.bitmaps, b.p(), dir);
     QCOMPARE(b.bitmaps.count(), 2);
 
-    int askedKind = -1;
-    b.panel->setStyleChooser([&askedKind](int kind) {
-        askedKind = kind;
-        return std::string("L0002");
+    // The style selection dialog for lamp styles: the third row chosen for state 1.
+    auto watcher = grix::test::onNextModal([](QWidget *modal) {
+        auto *list = modal->findChild<QTreeWidget *>();
+        QVERIFY(list && list->topLevelItemCount() == 3);
+        list->setCurrentItem(list->topLevelItem(2));
+        grix::test::clickButton(modal, "okButton");
     });
-    b.button(1068)->click(); // state 1
-    QCOMPARE(askedKind, 0);
+    b.button(1068)->click();
     QCOMPARE(text(r, lamp::style1), std::string("0002"));
     QCOMPARE(b.edit(1066)->text(), QStringLiteral("L0002"));
     QVERIFY(b.bitmaps.find("L0002") >= 0);
@@ -563,14 +566,25 @@ void PropertyPanelTest::lampStyleUpdatesRecordAndBitmaps() {
     QVERIFY(b.bitmaps.find("L0000") >= 0);
     QVERIFY(b.editedOrgan());
 
+    int askedKind = -1;
+    b.panel->setStyleChooser([&askedKind](int kind) {
+        askedKind = kind;
+        return std::string("L0002");
+    });
+    b.button(1069)->click(); // state 0 takes the same style: one bitmap for both
+    QCOMPARE(askedKind, 0);
+    QCOMPARE(text(r, lamp::style0), std::string("0002"));
+    QCOMPARE(b.edit(1067)->text(), QStringLiteral("L0002"));
+    QCOMPARE(b.bitmaps.count(), 1);
+
     // A full list refuses a new bitmap with the limit message and changes nothing.
     b.panel->setStyleChooser([](int) { return std::string("L0001"); });
     for (int i = 0; b.bitmaps.count() < BitmapList::kCapacity; ++i)
         b.bitmaps.add({"U" + std::to_string(9000 + i), 1, 1, {1}});
     b.button(1069)->click();
     QCOMPARE(b.program.prompter.messages.last(), QStringLiteral("一个画面内不同种类位图数不得超过100个!"));
-    QCOMPARE(text(r, lamp::style0), std::string("0000"));
-    QCOMPARE(b.edit(1067)->text(), QStringLiteral("L0000"));
+    QCOMPARE(text(r, lamp::style0), std::string("0002"));
+    QCOMPARE(b.edit(1067)->text(), QStringLiteral("L0002"));
 }
 
 void PropertyPanelTest::stateListEditWaitsForCommit() {

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QFontDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -220,6 +221,7 @@ void CPropertyPanel::createControls() {
     stateList_ = new CEditListCtrl({QStringLiteral("数值"), QStringLiteral("显示内容")}, {40, 277}, 1, this);
     stateList_->setObjectName(QStringLiteral("1038"));
     stateList_->setRowCount(dynamicInfo::kStateCount);
+    stateList_->verticalHeader()->setDefaultSectionSize(18);
     for (int row = 0; row < dynamicInfo::kStateCount; ++row) {
         auto *value = new QTableWidgetItem(QString::number(row));
         value->setFlags(value->flags() & ~Qt::ItemIsEditable);
@@ -315,6 +317,9 @@ void CPropertyPanel::showType(int type) {
 
 void CPropertyPanel::fill() {
     filling_ = true;
+    // Controls shared by several panels start enabled; each panel disables its own.
+    for (auto &[id, w] : controls_)
+        w->setEnabled(true);
     switch (type_) {
     case 0:
         fillStaticInfo();
@@ -771,8 +776,10 @@ void CPropertyPanel::onVariableChosen(int id) {
 
 void CPropertyPanel::onAddressEdited() {
     const Variable *v = selectedVariable();
-    if (!v)
+    if (!v) { // no variable to address: nothing can be typed
+        setText(1035, previous_[1035]);
         return;
+    }
     const ValueRange range = addressRange(*v, type_);
     filterNumeric(1035, range.min, std::min<std::int64_t>(range.max, 0xffff), variableRadix(), true);
     const int value = static_cast<int>(std::strtol(text(1035).toStdString().c_str(), nullptr, variableRadix()));

@@ -18,7 +18,7 @@ void CPropertyPanel::layoutDynamicInfo() {
     layoutPosition();
     layoutResource(17, 38, true, false);
     layoutFontGroup(59);
-    place(1261, 336, 77, 44, 18);
+    place(1261, 332, 77, 48, 18);
     place(1262, 382, 75, 42, 22);
     layoutInfoTexts(true);
 }

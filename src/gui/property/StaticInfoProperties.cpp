@@ -29,11 +29,11 @@ void CPropertyPanel::layoutStaticInfo() {
 void CPropertyPanel::layoutFontGroup(int top) {
     placeGroup(1018, 97, top, 333, type_ == 0 ? 80 : 38);
     place(1019, 105, top + 20, 34, 14);
-    place(1020, 140, top + 16, 64, 20);
-    place(1021, 210, top + 20, 20, 14);
-    place(1022, 230, top + 16, 44, 20);
-    place(1023, 280, top + 20, 20, 14);
-    place(1024, 300, top + 16, 44, 20);
+    place(1020, 140, top + 16, 60, 20);
+    place(1021, 205, top + 20, 18, 14);
+    place(1022, 222, top + 16, 42, 20);
+    place(1023, 268, top + 20, 18, 14);
+    place(1024, 285, top + 16, 42, 20);
 }
 
 void CPropertyPanel::layoutInfoTexts(bool stateList) {
