@@ -221,6 +221,16 @@ void CGRIXView::fillOrganList() {
     organList_->setUpdatesEnabled(true);
 }
 
+void CGRIXView::refreshPicture(bool rereadStyles) {
+    if (!doc_.projectOpen)
+        return;
+    fillOrganList();
+    if (rereadStyles)
+        bitmaps_.clear();
+    loadPictureBitmaps(bitmaps_, doc_.project(), doc_.paths().programDir);
+    dirty_ = true;
+}
+
 void CGRIXView::onPictureRowChanged() {
     CProject &p = doc_.project();
     QTreeWidgetItem *row = pictureList_->currentItem();

@@ -81,6 +81,10 @@ public:
     // Rebuilds the picture list (and with it the organ list).
     void fillPictureList();
     void fillOrganList();
+    // After a dialog changed the project or the style libraries: the organ
+    // list, the picture bitmaps (read again from the libraries when
+    // `rereadStyles`) and the canvas follow.
+    void refreshPicture(bool rereadStyles);
 
     // The organ pop-up menu: requested by a right click on the canvas or the
     // organ list, shown at the next 100-ms tick (0 idle, 1 requested, 2 shown).

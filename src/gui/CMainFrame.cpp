@@ -48,6 +48,7 @@ CMainFrame::CMainFrame(CGRIXDoc &doc, QWidget *parent) : QMainWindow(parent), do
     buildStatusBar();
 
     view_ = new CGRIXView(doc_, *this, this);
+    connectDialogCommands();
     setCentralWidget(view_);
     view_->layoutFromScreen();
 

@@ -42,6 +42,8 @@ private:
     void rebuildRecentMenu();
     void toggleOrganBar();
     void showHelp();
+    // The settings, download and style commands open their dialogs.
+    void connectDialogCommands();
 
     CGRIXDoc &doc_;
     CGRIXView *view_ = nullptr;

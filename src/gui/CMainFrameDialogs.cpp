@@ -1,0 +1,44 @@
+// The main frame's commands that open a dialog on the open project.
+#include "gui/CGRIXDoc.h"
+#include "gui/CGRIXView.h"
+#include "gui/CMainFrame.h"
+#include "gui/Commands.h"
+#include "gui/download/CProjectDownloadDlg.h"
+#include "gui/settings/CAlarmSetDlg.h"
+#include "gui/settings/CProjectSetDlg.h"
+#include "gui/settings/CRationSetDlg.h"
+#include "gui/styles/COrganToolBoxDlg.h"
+
+#include <QAction>
+
+namespace grix::gui {
+
+namespace {
+template <typename Dialog> bool runOnProject(CGRIXDoc &doc, QWidget *parent) {
+    if (!doc.projectOpen)
+        return false;
+    Dialog dialog(doc, parent);
+    dialog.exec();
+    return true;
+}
+} // namespace
+
+void CMainFrame::connectDialogCommands() {
+    connect(action(ID_PROJECT_SETTINGS), &QAction::triggered, this,
+            [this] { runOnProject<CProjectSetDlg>(doc_, this); });
+    connect(action(ID_RATION_SETTINGS), &QAction::triggered, this, [this] { runOnProject<CRationSetDlg>(doc_, this); });
+    connect(action(ID_ALARM_SETTINGS), &QAction::triggered, this, [this] { runOnProject<CAlarmSetDlg>(doc_, this); });
+    connect(action(ID_DOWNLOAD), &QAction::triggered, this, [this] {
+        // The download commits the picture, which clears the selection marks.
+        if (runOnProject<CProjectDownloadDlg>(doc_, this))
+            view_->refreshPicture(false);
+    });
+    connect(action(ID_TOOLBOX), &QAction::triggered, this, [this] {
+        COrganToolBoxDlg dialog(doc_, this);
+        dialog.exec();
+        if (dialog.stylesChanged())
+            view_->refreshPicture(true);
+    });
+}
+
+} // namespace grix::gui
