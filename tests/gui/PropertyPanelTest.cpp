@@ -319,6 +319,15 @@ void PropertyPanelTest::positionEditsSnapOrRefuse() {
     b.panel->commitPendingEdit();
     QCOMPARE(text(r, organ::x), std::string("000c"));
 
+    // Leaving the edit commits it, as the focus moves on.
+    b.group.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&b.group));
+    b.edit(1012)->setFocus();
+    QTRY_VERIFY(b.edit(1012)->hasFocus());
+    b.type(1012, "30");
+    b.edit(1013)->setFocus();
+    QTRY_COMPARE(text(r, organ::x), std::string("001c"));
+
     b.panel->refreshPositions(44, 4);
     QCOMPARE(b.edit(1012)->text(), QStringLiteral("44"));
     QCOMPARE(b.edit(1013)->text(), QStringLiteral("4"));
