@@ -6,6 +6,7 @@
 #include "support/GuiFixture.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -26,6 +27,7 @@ private slots:
     void enableRulesWithoutProject();
     void organBarToggle();
     void statusPanes();
+    void dialogCommands();
 };
 
 void MainFrameTest::menusAndShortcuts() {
@@ -148,6 +150,27 @@ void MainFrameTest::statusPanes() {
     QCOMPARE(grix::test::child<QLabel>(&p.frame(), "devicePane")->text(), QStringLiteral("设备型号: ZUNTE"));
     QCOMPARE(grix::test::child<QLabel>(&p.frame(), "screenPane")->text(), QStringLiteral("显示器型号: S192"));
     QVERIFY(coordinate->text().isEmpty()); // cleared by the dialog
+}
+
+void MainFrameTest::dialogCommands() {
+    Program p;
+    p.newProject();
+    p.doc().modified = false; // as after a save
+    const std::pair<int, const char *> dialogs[] = {
+        {ID_PROJECT_SETTINGS, "工程设置"}, {ID_RATION_SETTINGS, "配方设置"}, {ID_ALARM_SETTINGS, "报警设置"},
+        {ID_DOWNLOAD, "工程下载"},         {ID_TOOLBOX, "元件工具箱"},
+    };
+    for (const auto &[command, title] : dialogs) {
+        QString seen;
+        auto watcher = grix::test::onNextModal([&seen](QWidget *modal) {
+            seen = modal->windowTitle();
+            static_cast<QDialog *>(modal)->reject();
+        });
+        QVERIFY(p.frame().action(command)->isEnabled());
+        p.frame().action(command)->trigger();
+        QCOMPARE(seen, QString::fromUtf8(title));
+    }
+    QVERIFY(!p.doc().modified); // looking is not changing
 }
 
 QTEST_MAIN(MainFrameTest)
