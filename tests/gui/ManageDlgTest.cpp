@@ -101,6 +101,8 @@ private slots:
     void screenModelAddChangeDelete();
     void screenManageWithoutChangeWritesNothing();
     void lastModelCannotGo();
+    void damagedRecordIsNotOpened();
+    void fullLibraryTakesNoMore();
     void failedWriteKeepsTheEdits();
     void displayManagerEditsKeysOnly();
     void screenParameterFilters_data();
@@ -244,6 +246,33 @@ void ManageDlgTest::lastModelCannotGo() {
     devices.reject(); // Escape and the close box leave the same way
     QVERIFY(devices.isVisible());
     QCOMPARE(p.prompter.messages.last(), QStringLiteral("请至少添加一个通讯设备!"));
+}
+
+void ManageDlgTest::damagedRecordIsNotOpened() {
+    Program p;
+    p.doc().accessLevel = AccessLevel::Administrator;
+    // The name length runs past the end of the record.
+    QVERIFY(writeRecordList(p.dir.file("screen.lib"), {"09AB"}).ok());
+    CScreenManageDlg dlg(p.doc());
+    dlg.show();
+    QCOMPARE(column(child<QTreeWidget>(&dlg, "recordList"), 1), QStringList{" AB"});
+    selectListRow(&dlg, "recordList", 0);
+    clickButton(&dlg, "changeButton"); // would wait in a dialog if one opened
+    QCOMPARE(p.prompter.messages.size(), 1);
+    QVERIFY(!dlg.changed());
+    QCOMPARE(dlg.records(), std::vector<std::string>{"09AB"});
+}
+
+void ManageDlgTest::fullLibraryTakesNoMore() {
+    Program p;
+    p.doc().accessLevel = AccessLevel::Administrator;
+    const std::vector<std::string> hundred(100, *readRecordList(p.dir.file("device.lib"))->begin());
+    QVERIFY(writeRecordList(p.dir.file("device.lib"), hundred).ok());
+    CCommDeviceManageDlg dlg(p.doc());
+    QVERIFY(!enabled(&dlg, "addButton"));
+    selectListRow(&dlg, "recordList", 99);
+    clickButton(&dlg, "deleteButton");
+    QVERIFY(enabled(&dlg, "addButton"));
 }
 
 void ManageDlgTest::failedWriteKeepsTheEdits() {

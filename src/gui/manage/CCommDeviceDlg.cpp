@@ -117,7 +117,6 @@ CCommDeviceDlg::CCommDeviceDlg(CGRIXDoc &doc, const std::string &record, QWidget
     addBitButton_->setEnabled(room);
 
     connect(variableList_, &QTreeWidget::itemSelectionChanged, this, &CCommDeviceDlg::followSelection);
-    connect(variableList_, &QTreeWidget::itemDoubleClicked, this, &CCommDeviceDlg::onChange);
     connect(addByteButton_, &QPushButton::clicked, this, [this] { onAdd(true); });
     connect(addBitButton_, &QPushButton::clicked, this, [this] { onAdd(false); });
     connect(changeButton_, &QPushButton::clicked, this, &CCommDeviceDlg::onChange);

@@ -2,7 +2,6 @@
 
 #include "core/libraries/Records.h"
 #include "gui/CGRIXDoc.h"
-#include "gui/CPrompter.h"
 #include "gui/manage/CCommDeviceDlg.h"
 
 namespace grix::gui {
@@ -23,18 +22,7 @@ CCommDeviceManageDlg::CCommDeviceManageDlg(CGRIXDoc &doc, QWidget *parent)
           false, parent) {}
 
 std::optional<std::string> CCommDeviceManageDlg::editRecord(const std::string &record) {
-    if (!record.empty()) {
-        // A damaged record is not opened: the dialog would show made-up fields.
-        const auto parsed = parseCommDevice(record);
-        if (!parsed) {
-            doc().prompter().tell(this, QString::fromStdString(parsed.message()));
-            return std::nullopt;
-        }
-    }
-    CCommDeviceDlg dlg(doc(), record, this);
-    if (dlg.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dlg.record();
+    return runRecordDialog<CCommDeviceDlg>(record, [](const std::string &r) { return parseCommDevice(r); });
 }
 
 } // namespace grix::gui

@@ -52,10 +52,6 @@ CRecordManageDlg::CRecordManageDlg(CGRIXDoc &doc, const ManageDlgTexts &texts, s
     connect(changeButton_, &QPushButton::clicked, this, &CRecordManageDlg::onChange);
     connect(deleteButton_, &QPushButton::clicked, this, &CRecordManageDlg::onDelete);
     connect(exitButton, &QPushButton::clicked, this, &CRecordManageDlg::reject);
-    connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (changeButton_->isEnabled())
-            onChange();
-    });
 
     auto read = readRecordList(libraryPath_);
     if (read)
@@ -69,6 +65,10 @@ CRecordManageDlg::CRecordManageDlg(CGRIXDoc &doc, const ManageDlgTexts &texts, s
     deleteButton_->setEnabled(false);
     addButton_->setEnabled(!restricted_ && records_.size() < static_cast<std::size_t>(kMaxLibraryRecords));
     connect(list_, &QTreeWidget::itemSelectionChanged, this, &CRecordManageDlg::followSelection);
+}
+
+void CRecordManageDlg::refuse(const std::string &message) {
+    doc_.prompter().tell(this, QString::fromStdString(message));
 }
 
 void CRecordManageDlg::addRow(const std::string &record) {

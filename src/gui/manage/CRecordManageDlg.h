@@ -49,8 +49,25 @@ protected:
     // record, or nothing when the dialog was cancelled.
     virtual std::optional<std::string> editRecord(const std::string &record) = 0;
     CGRIXDoc &doc() { return doc_; }
+    // Runs the record dialog `Dlg` on `record`. A damaged record is not
+    // opened (the dialog would show made-up fields): `parse` names the fault.
+    template <typename Dlg, typename Parse>
+    std::optional<std::string> runRecordDialog(const std::string &record, Parse parse) {
+        if (!record.empty()) {
+            const auto parsed = parse(record);
+            if (!parsed) {
+                refuse(parsed.message());
+                return std::nullopt;
+            }
+        }
+        Dlg dlg(doc_, record, this);
+        if (dlg.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dlg.record();
+    }
 
 private:
+    void refuse(const std::string &message);
     void addRow(const std::string &record);
     void followSelection();
     void onAdd();

@@ -2,7 +2,6 @@
 
 #include "core/libraries/Records.h"
 #include "gui/CGRIXDoc.h"
-#include "gui/CPrompter.h"
 #include "gui/manage/CScreenParameterDlg.h"
 
 namespace grix::gui {
@@ -23,18 +22,7 @@ CScreenManageDlg::CScreenManageDlg(CGRIXDoc &doc, QWidget *parent)
           doc.accessLevel != AccessLevel::Administrator, parent) {}
 
 std::optional<std::string> CScreenManageDlg::editRecord(const std::string &record) {
-    if (!record.empty()) {
-        // A damaged record is not opened: the dialog would show made-up fields.
-        const auto parsed = parseScreenModel(record);
-        if (!parsed) {
-            doc().prompter().tell(this, QString::fromStdString(parsed.message()));
-            return std::nullopt;
-        }
-    }
-    CScreenParameterDlg dlg(doc(), record, this);
-    if (dlg.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dlg.record();
+    return runRecordDialog<CScreenParameterDlg>(record, [](const std::string &r) { return parseScreenModel(r); });
 }
 
 } // namespace grix::gui
