@@ -9,6 +9,7 @@
 #include "gui/CTipDlg.h"
 #include "gui/Commands.h"
 #include "gui/Texts.h"
+#include "gui/property/CPropertyPanel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,6 +86,20 @@ CGRIXView::CGRIXView(CGRIXDoc &doc, CMainFrame &frame, QWidget *parent) : QWidge
     propertyGroup_ = new QGroupBox(QStringLiteral("属性区"), this);
     propertyGroup_->setObjectName(QStringLiteral("1006"));
     propertyGroup_->hide();
+    panel_ = new CPropertyPanel(doc_, bitmaps_, propertyGroup_);
+    panel_->setGeometry(0, 0, 438, 240);
+    connect(panel_, &CPropertyPanel::edited, this, [this](bool organ) {
+        dirty_ = true;
+        doc_.setModified();
+        if (organ)
+            doc_.project().snapshotPending = true;
+    });
+    connect(panel_, &CPropertyPanel::pictureDescriptionChanged, this, [this] {
+        const CProject &p = doc_.project();
+        if (QTreeWidgetItem *row = pictureList_->topLevelItem(p.currentPicture - 1))
+            row->setText(1, QStringLiteral(" ") + gbkDisplay(headerDescription(
+                                                      p.organs[static_cast<std::size_t>(p.currentPicture - 1)][0])));
+    });
     organGroup_ = new QGroupBox(QStringLiteral("元件列表"), this);
     organGroup_->setObjectName(QStringLiteral("1007"));
     organList_ = reportList(this, "1008", QStringLiteral("序号,40;元件名,89"));
@@ -179,6 +194,7 @@ void CGRIXView::onProjectReset() {
     bitmaps_.clear();
     loadPictureBitmaps(bitmaps_, doc_.project(), doc_.paths().programDir);
     fillPictureList();
+    panel_->showType(7);
 }
 
 void CGRIXView::fillPictureList() {
@@ -228,7 +244,21 @@ void CGRIXView::refreshPicture(bool rereadStyles) {
     if (rereadStyles)
         bitmaps_.clear();
     loadPictureBitmaps(bitmaps_, doc_.project(), doc_.paths().programDir);
+    showSelectionProperties();
     dirty_ = true;
+}
+
+void CGRIXView::commitPanelEdits() {
+    panel_->commitPendingEdit();
+    panel_->commitStateListEdit();
+}
+
+void CGRIXView::showSelectionProperties() {
+    const CProject &p = doc_.project();
+    if (p.selectedCount == 1 && p.focusOrgan >= 1 && p.focusOrgan <= p.organCount)
+        panel_->showType(organType(p.current()[static_cast<std::size_t>(p.focusOrgan)]));
+    else
+        panel_->showType(7);
 }
 
 void CGRIXView::onPictureRowChanged() {
@@ -239,8 +269,10 @@ void CGRIXView::onPictureRowChanged() {
     const int number = pictureList_->indexOfTopLevelItem(row) + 1;
     if (number == p.currentPicture)
         return;
+    commitPanelEdits();
     p.switchPicture(number); // commits, loads the count, restarts the undo ring
     fillOrganList();
+    panel_->showType(7);
     loadPictureBitmaps(bitmaps_, p, doc_.paths().programDir);
     dirty_ = true;
 }
@@ -249,6 +281,7 @@ void CGRIXView::onNewPicture() {
     CProject &p = doc_.project();
     if (!doc_.projectOpen || p.pictureCount >= kMaxPictures)
         return;
+    commitPanelEdits();
     p.commitPicture();
     if (!p.addPicture(p.pictureCount))
         return;
@@ -259,6 +292,7 @@ void CGRIXView::onNewPicture() {
 void CGRIXView::onCopyPicture() {
     if (!doc_.projectOpen)
         return;
+    commitPanelEdits();
     CCopyPicDlg dialog(doc_, &frame_);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -270,6 +304,7 @@ void CGRIXView::pictureCountChanged() {
     CProject &p = doc_.project();
     p.resetUndo();
     fillPictureList();
+    panel_->showType(7);
     doc_.flags.newPicture = p.pictureCount < kMaxPictures;
     doc_.flags.deletePicture = p.pictureCount > 1;
     doc_.setModified();
@@ -282,6 +317,7 @@ void CGRIXView::onDeletePicture() {
     if (doc_.prompter().ask(&frame_, QStringLiteral("是否确定删除当前画面?"), QMessageBox::Warning,
                             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
+    commitPanelEdits();
     p.commitPicture();
     if (!p.deletePicture(p.currentPicture - 1))
         return;
@@ -329,6 +365,7 @@ void CGRIXView::applyOrganListSelection() {
             differs = row->isSelected() != isSelected(p.current()[static_cast<std::size_t>(i)]);
     if (!differs)
         return;
+    commitPanelEdits();
     p.selectedCount = 0;
     for (int i = 1; i <= p.organCount; ++i) {
         std::string &record = p.current()[static_cast<std::size_t>(i)];
@@ -340,6 +377,7 @@ void CGRIXView::applyOrganListSelection() {
             ++p.selectedCount;
         }
     }
+    showSelectionProperties();
     dirty_ = true;
 }
 
@@ -378,6 +416,7 @@ void CGRIXView::onCommandTick() {
     }
     if (!doc_.projectOpen)
         return;
+    panel_->commitStateListEdit();
     applyOrganListSelection();
     editTick();
     if (doc_.flags.save != doc_.modified)

@@ -26,6 +26,7 @@ namespace grix::gui {
 
 class CGRIXDoc;
 class CMainFrame;
+class CPropertyPanel;
 
 // The canvas control: shows the off-screen frame the view composes.
 class CCanvas : public QWidget {
@@ -73,6 +74,7 @@ public:
     CanvasState &canvasState() { return state_; }
     QTreeWidget *pictureList() const { return pictureList_; }
     QTreeWidget *organList() const { return organList_; }
+    CPropertyPanel *propertyPanel() const { return panel_; }
 
     // Picture commands.
     void onNewPicture();
@@ -105,6 +107,10 @@ private:
     void onCanvasRightPress(QPoint at, Qt::MouseButtons buttons);
     void requestOrganMenu(const QPoint &globalAt);
     void syncOrganListRows();
+    // The panel's edits are written before the selection or the picture changes.
+    void commitPanelEdits();
+    // The panel shows focusOrgan when it is the only selected organ, else the picture.
+    void showSelectionProperties();
     bool onCanvas(QPoint at) const;
     QRect newOrganOutline(QPoint at) const;
     void setCursorMode(int mode);
@@ -149,6 +155,7 @@ private:
     QFrame *canvasFrame_ = nullptr;
     CCanvas *canvas_ = nullptr;
     QGroupBox *propertyGroup_ = nullptr;
+    CPropertyPanel *panel_ = nullptr;
     QGroupBox *organGroup_ = nullptr;
     QTreeWidget *organList_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "gui/CPrompter.h"
 #include "gui/Commands.h"
 #include "gui/EditorCursors.h"
+#include "gui/property/CPropertyPanel.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -83,12 +84,16 @@ void CGRIXView::selectTool(int tool) {
             return;
         }
     }
+    if (tool != 7 && doc_.projectOpen)
+        commitPanelEdits();
     drawingTool_ = tool;
     setCursorMode(tool);
     if (tool != 7 && doc_.projectOpen) {
         state_.newOrganOutline = newOrganOutline(canvas_->mapFromGlobal(QCursor::pos()));
         selectNone(p);
         syncOrganListRows();
+        if (panel_->panelType() >= 0 && panel_->panelType() <= 6)
+            panel_->showType(7);
     }
     dirty_ = true;
     frame_.updateCommandUI();
@@ -99,6 +104,7 @@ void CGRIXView::afterEdit(bool organsCameOrWent, bool snapshot) {
     fillOrganList();
     if (organsCameOrWent)
         loadPictureBitmaps(bitmaps_, p, doc_.paths().programDir);
+    showSelectionProperties();
     dirty_ = true;
     if (snapshot)
         p.snapshotPending = true;
@@ -109,6 +115,7 @@ void CGRIXView::runEditCommand(int command) {
     CProject &p = doc_.project();
     if (!doc_.projectOpen)
         return;
+    commitPanelEdits();
     switch (command) {
     case ID_EDIT_COPY:
         copy(p);
@@ -141,12 +148,14 @@ void CGRIXView::runEditCommand(int command) {
         // Selection alone is not an edit of the picture.
         if (selectAll(p)) {
             syncOrganListRows();
+            showSelectionProperties();
             dirty_ = true;
         }
         return;
     case ID_SELECT_NONE:
         if (selectNone(p)) {
             syncOrganListRows();
+            panel_->showType(7);
             dirty_ = true;
         }
         return;
@@ -242,8 +251,11 @@ void CGRIXView::onLeftDown(QPoint at) {
     }
     canvas_->setFocus(Qt::MouseFocusReason);
     buttonDown_ = true;
-    selectAt(p, bitmaps_, at.x(), at.y());
+    commitPanelEdits();
+    const HitOutcome hit = selectAt(p, bitmaps_, at.x(), at.y());
     syncOrganListRows();
+    if (hit.hitNew || p.selectedCount != 1)
+        showSelectionProperties();
     if (p.selectedCount == 1)
         setCursorMode(8);
     else if (p.selectedCount > 1)
@@ -259,8 +271,11 @@ void CGRIXView::onCanvasRightPress(QPoint at, Qt::MouseButtons buttons) {
         selectTool(7);
         return;
     }
-    selectAt(p, bitmaps_, at.x(), at.y());
+    panel_->commitStateListEdit();
+    const HitOutcome hit = selectAt(p, bitmaps_, at.x(), at.y());
     syncOrganListRows();
+    if (hit.hitNew || p.selectedCount != 1)
+        showSelectionProperties();
     dirty_ = true;
     requestOrganMenu(canvas_->mapToGlobal(at));
 }
@@ -327,6 +342,7 @@ void CGRIXView::onMouseMove(QPoint at) {
             p.dragMoved = true;
         }
     }
+    panel_->refreshPositions();
     dirty_ = true;
 }
 
@@ -334,6 +350,7 @@ void CGRIXView::onLeftUp() {
     CProject &p = doc_.project();
     if (banding_) {
         const QRect band = state_.rubberBand.normalized();
+        const int before = p.selectedCount;
         p.selectedCount = 0;
         const int count = std::clamp(p.organCount, 0, kMaxOrgans);
         for (int i = 1; i <= count; ++i) {
@@ -348,6 +365,8 @@ void CGRIXView::onLeftUp() {
             }
         }
         syncOrganListRows();
+        if (p.selectedCount > 1 || (p.selectedCount == 0 && before > 0) || (p.selectedCount == 1 && before != 1))
+            showSelectionProperties();
         state_.rubberBandShown = false;
         dirty_ = true;
     }
@@ -372,13 +391,14 @@ bool CGRIXView::filterKey(QKeyEvent *event) {
         }
         return false;
     }
-    if (buttonDown_ || isTextEntry(QApplication::focusWidget()))
+    if (buttonDown_ || panel_->editingStateList() || isTextEntry(QApplication::focusWidget()))
         return false;
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     const int key = event->key();
     auto nudge = [&](bool horizontal, int d) {
         if (horizontal ? nudgeX(p, bitmaps_, d) : nudgeY(p, bitmaps_, d)) {
             p.keyMoved = true;
+            panel_->refreshPositions();
             dirty_ = true;
         }
         return true;

@@ -11,6 +11,7 @@
 #include "gui/CMainFrame.h"
 #include "gui/CanvasPainter.h"
 #include "gui/Commands.h"
+#include "gui/property/CPropertyPanel.h"
 #include "support/GuiFixture.h"
 
 #include <QAction>
@@ -258,6 +259,10 @@ void CanvasTest::pictureCommands() {
     QTRY_VERIFY(isSelected(p.current()[2]));
     QCOMPARE(p.selectedCount, 1);
     QCOMPARE(p.focusOrgan, 2);
+    QCOMPARE(view->propertyPanel()->panelType(), 0);
+    view->organList()->topLevelItem(0)->setSelected(true);
+    QTRY_COMPARE(p.selectedCount, 2);
+    QCOMPARE(view->propertyPanel()->panelType(), 7); // several: the picture
 
     // Deleting asks first; No keeps the picture.
     program.prompter.buttons = {QMessageBox::No};

@@ -7,6 +7,7 @@
 #include "gui/CGRIXView.h"
 #include "gui/CMainFrame.h"
 #include "gui/Commands.h"
+#include "gui/property/CPropertyPanel.h"
 #include "support/GuiFixture.h"
 
 #include <QAction>
@@ -93,6 +94,7 @@ void EditingTest::placingSnapsAndClamps() {
     QVERIFY(selectedAt(p, 1));
     QCOMPARE(p.focusOrgan, 1);
     QCOMPARE(e.view->drawingTool(), 7); // one organ per tool command
+    QCOMPARE(e.view->propertyPanel()->panelType(), 0);
     QVERIFY(!e.action(ID_TOOL_STATIC)->isChecked());
     QCOMPARE(e.view->organList()->topLevelItemCount(), 1);
     QVERIFY(e.program.doc().modified);
@@ -103,6 +105,11 @@ void EditingTest::placingSnapsAndClamps() {
     QVERIFY(!selectedAt(p, 1));
     QVERIFY(selectedAt(p, 2));
     QCOMPARE(p.selectedCount, 1);
+    QCOMPARE(e.view->propertyPanel()->panelType(), 6);
+    e.action(ID_TOOL_LAMP)->trigger(); // arming leaves the organ's panel
+    QCOMPARE(e.view->propertyPanel()->panelType(), 7);
+    QCOMPARE(p.selectedCount, 0);
+    QTest::mouseClick(e.canvas, Qt::RightButton, {}, QPoint(25, 30)); // disarms
 
     // Off the canvas the read-out says so.
     QTest::mouseMove(e.canvas, QPoint(p.screen.canvasWidth + 5, 5));
@@ -179,6 +186,7 @@ void EditingTest::rubberBandEitherWay() {
         QCOMPARE(p.selectedCount, 2);
         QVERIFY(selectedAt(p, 1) && selectedAt(p, 2) && !selectedAt(p, 3));
         QCOMPARE(p.focusOrgan, 2);
+        QCOMPARE(e.view->propertyPanel()->panelType(), 7);
         QVERIFY(e.view->organList()->topLevelItem(1)->isSelected());
         QVERIFY(!e.view->canvasState().rubberBandShown);
         QCOMPARE(fieldOf(p, 1, organ::x), 8); // nothing moved
@@ -216,8 +224,10 @@ void EditingTest::keysNudgeInOneUndoStepAndEdit() {
     QCOMPARE(p.selectedCount, 0);
     QTest::keyClick(e.canvas, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(p.selectedCount, 1);
+    QCOMPARE(e.view->propertyPanel()->panelType(), 4);
     QTest::keyClick(e.canvas, Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(p.selectedCount, 0);
+    QCOMPARE(e.view->propertyPanel()->panelType(), 7);
 }
 
 QTEST_MAIN(EditingTest)
