@@ -1,8 +1,12 @@
 #include "gui/CSystemManageDlg.h"
 
 #include "core/app/Passphrase.h"
+#include "core/io/RecordList.h"
+#include "core/libraries/Records.h"
 #include "gui/CGRIXDoc.h"
 #include "gui/CPrompter.h"
+#include "gui/manage/CCommDeviceManageDlg.h"
+#include "gui/manage/CScreenManageDlg.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -98,22 +102,29 @@ void openManagement(CGRIXDoc &doc, bool screens, QWidget *parent) {
         doc.managementOpener(screens);
         return;
     }
-    // The management dialogs themselves are not part of this program yet.
-    QDialog dialog(parent);
-    dialog.setObjectName(screens ? QStringLiteral("CScreenManageDlg") : QStringLiteral("CCommDeviceManageDlg"));
-    dialog.setWindowTitle(screens ? QStringLiteral("显示器管理") : QStringLiteral("通讯设备管理"));
-    auto *layout = new QVBoxLayout(&dialog);
-    const QString level =
-        doc.accessLevel == AccessLevel::Administrator ? QStringLiteral("管理员") : QStringLiteral("显示器管理员");
-    layout->addWidget(
-        new QLabel(QStringLiteral("%1功能尚未提供。\n当前权限: %2")
-                       .arg(screens ? QStringLiteral("显示器型号管理") : QStringLiteral("通讯设备管理"), level),
-                   &dialog));
-    auto *box = new QDialogButtonBox(&dialog);
-    box->addButton(QStringLiteral("关闭"), QDialogButtonBox::RejectRole);
-    QObject::connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(box);
-    dialog.exec();
+    bool written = false;
+    if (screens) {
+        CScreenManageDlg dialog(doc, parent);
+        dialog.exec();
+        written = dialog.written();
+    } else {
+        CCommDeviceManageDlg dialog(doc, parent);
+        dialog.exec();
+        written = dialog.written();
+    }
+    if (!written)
+        return;
+    // Records may have moved or gone: the remembered positions follow the
+    // names of the open project's model and device, so that the character-
+    // screen dialog offers what is active (or nothing when it was deleted).
+    const ProgramPaths &paths = doc.paths();
+    if (screens) {
+        if (auto records = readRecordList(paths.screenLib); records && doc.screenIndex != -1)
+            doc.screenIndex = findScreenModel(*records, doc.project().screen.name);
+    } else {
+        if (auto records = readRecordList(paths.deviceLib); records && doc.deviceIndex != -1)
+            doc.deviceIndex = findCommDevice(*records, doc.project().deviceName);
+    }
 }
 
 } // namespace grix::gui

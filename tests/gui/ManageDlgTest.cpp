@@ -6,6 +6,8 @@
 #include "core/styles/StyleRecord.h"
 #include "core/text/Gbk.h"
 #include "gui/CGRIXDoc.h"
+#include "gui/CMainFrame.h"
+#include "gui/CSystemManageDlg.h"
 #include "gui/manage/CAddBitVariableDlg.h"
 #include "gui/manage/CAddByteVariableDlg.h"
 #include "gui/manage/CAddKeyDlg.h"
@@ -116,6 +118,7 @@ private slots:
     void byteVariableChecks();
     void bitVariableChecks();
     void byteVariableFields();
+    void activeDeviceFollowsARewrite();
 };
 
 void ManageDlgTest::screenModelAddChangeDelete() {
@@ -859,6 +862,23 @@ void ManageDlgTest::byteVariableFields() {
     QVERIFY(child<QRadioButton>(&existing, "octalRadio")->isChecked());
     clickButton(&existing, "okButton");
     QCOMPARE(existing.record(), record);
+}
+
+// Deleting a device before the active one moves it up a place: the character-
+// screen dialog must still offer the active device, not its new neighbour.
+void ManageDlgTest::activeDeviceFollowsARewrite() {
+    Program p;
+    p.newProject(3); // "OTHER", the fourth device
+    QCOMPARE(p.doc().deviceIndex, 3);
+    p.doc().accessLevel = AccessLevel::Administrator;
+    auto watcher = onNextModal([](QWidget *modal) {
+        selectListRow(modal, "recordList", 1);
+        clickButton(modal, "deleteButton");
+        clickButton(modal, "exitButton");
+    });
+    openManagement(p.doc(), false, &p.frame());
+    QCOMPARE(p.prompter.messages.last(), QStringLiteral("修改后请重启软件使设置生效!"));
+    QCOMPARE(p.doc().deviceIndex, 2);
 }
 
 QTEST_MAIN(ManageDlgTest)
