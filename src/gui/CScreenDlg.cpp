@@ -7,6 +7,7 @@
 #include "core/text/Gbk.h"
 #include "gui/CGRIXDoc.h"
 #include "gui/CPrompter.h"
+#include "gui/DialogWidgets.h"
 #include "gui/Texts.h"
 
 #include <QComboBox>
@@ -77,14 +78,7 @@ CScreenDlg::CScreenDlg(CGRIXDoc &doc, QWidget *parent) : QDialog(parent), doc_(d
     protocolForm->addRow(QStringLiteral("协议"), protocolLabel_);
     protocolForm->addRow(QStringLiteral("PLC站号:"), stationEdit_);
 
-    auto *buttons = new QDialogButtonBox(this);
-    auto *ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("okButton"));
-    ok->setDefault(true);
-    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("cancelButton"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CScreenDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CScreenDlg::reject);
+    QDialogButtonBox *buttons = okCancelButtons(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(screenGroup);

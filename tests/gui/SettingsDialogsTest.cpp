@@ -662,7 +662,7 @@ void SettingsDialogsTest::alarmBitmapFromStyleDialog() {
     QString title;
     auto watcher = test::onNextModal([&title](QWidget *modal) {
         title = modal->windowTitle();
-        selectStyleRow(modal->findChild<QTreeWidget *>(), 1);
+        selectRow(modal->findChild<QTreeWidget *>(), 1);
         clickButton(modal, "okButton");
     });
     clickButton(&dlg, "addBitmapButton"); // on the row for a new alarm

@@ -1,5 +1,6 @@
 #include "gui/download/CSysLibDlg.h"
 
+#include "gui/DialogWidgets.h"
 #include "gui/Texts.h"
 
 #include <QButtonGroup>
@@ -44,14 +45,7 @@ CSysLibDlg::CSysLibDlg(std::string systemLibPath, SystemLibraryChoice &choice, Q
     auto *note = new QLabel(QStringLiteral("注：在没有指导的情况下慎用内部库！"), this);
     note->setObjectName(QStringLiteral("1270"));
 
-    auto *buttons = new QDialogButtonBox(this);
-    auto *ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("okButton"));
-    ok->setDefault(true);
-    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("cancelButton"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CSysLibDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox *buttons = okCancelButtons(this);
 
     auto *radioRow = new QHBoxLayout;
     radioRow->addWidget(offRadio_);

@@ -38,20 +38,6 @@ void setupReportList(QTreeWidget *list, const QString &columns) {
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
-int selectedRow(const QTreeWidget *list) {
-    const QList<QTreeWidgetItem *> items = list->selectedItems();
-    return items.isEmpty() ? -1 : list->indexOfTopLevelItem(items.front());
-}
-
-void selectRow(QTreeWidget *list, int row) {
-    QTreeWidgetItem *item = list->topLevelItem(row);
-    if (!item)
-        return;
-    list->setCurrentItem(item);
-    item->setSelected(true);
-    list->scrollToItem(item);
-}
-
 void renumberRows(QTreeWidget *list) {
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         list->topLevelItem(i)->setText(0, QStringLiteral(" %1").arg(i + 1));
@@ -98,18 +84,6 @@ void attachNameFilter(QLineEdit *edit, std::size_t limitBytes) {
 std::string gbkText(const QLineEdit *edit) { return utf8ToGbkLossy(edit->text().toStdString()); }
 
 std::string asciiText(const QLineEdit *edit) { return edit->text().toStdString(); }
-
-QDialogButtonBox *okCancelButtons(QDialog *dialog, bool okIsDefault) {
-    auto *buttons = new QDialogButtonBox(dialog);
-    auto *ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("okButton"));
-    ok->setDefault(okIsDefault);
-    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("cancelButton"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return buttons;
-}
 
 QLineEdit *addField(QGridLayout *grid, const QString &label, const char *objectName, QList<QWidget *> *group) {
     QWidget *parent = grid->parentWidget();

@@ -2,6 +2,7 @@
 // Pieces shared by the library management dialogs: report-style lists laid
 // out from a column text, and line edits filtered on every change.
 #include "core/settings/Filters.h"
+#include "gui/DialogWidgets.h"
 
 #include <QList>
 #include <QString>
@@ -21,10 +22,6 @@ namespace grix::gui {
 
 // Columns given as "caption,width;caption,width" (width in pixels).
 void setupReportList(QTreeWidget *list, const QString &columns);
-// Selected row of a single-selection list, or -1.
-int selectedRow(const QTreeWidget *list);
-// Selects a row and scrolls it into view.
-void selectRow(QTreeWidget *list, int row);
 // Writes " %d" (the 1-based position) into the first column of every row.
 void renumberRows(QTreeWidget *list);
 
@@ -39,10 +36,6 @@ void attachNameFilter(QLineEdit *edit, std::size_t limitBytes);
 // The GBK bytes of a filtered name field.
 std::string gbkText(const QLineEdit *edit);
 std::string asciiText(const QLineEdit *edit);
-
-// The "确定" / "取消" row of a dialog ("okButton", "cancelButton"), wired to
-// the dialog's accept() and reject().
-QDialogButtonBox *okCancelButtons(QDialog *dialog, bool okIsDefault = true);
 
 // Adds a row "label  field" to a grid whose parent widget owns both; the two
 // are also added to `group` (when given) so they can be enabled together.

@@ -134,11 +134,11 @@ bool COrganToolBoxDlg::writeIndex() {
 }
 
 void COrganToolBoxDlg::onSelectionChanged() {
-    const int row = selectedStyleRow(list_);
+    const int row = selectedRow(list_);
     if (row < 0) {
         // A click beside the rows keeps the style chosen before.
         if (selected_ >= 0)
-            selectStyleRow(list_, selected_);
+            selectRow(list_, selected_);
         return;
     }
     if (row == selected_ || row >= static_cast<int>(records_.size()))
@@ -200,7 +200,7 @@ void COrganToolBoxDlg::onAdd() {
     stylesChanged_ = true;
     selected_ = -1;
     fillStyleList(list_, kind_, records_, index_.of(kind_));
-    selectStyleRow(list_, static_cast<int>(records_.size()) - 1);
+    selectRow(list_, static_cast<int>(records_.size()) - 1);
     showButtons();
 }
 

@@ -78,14 +78,14 @@ void CSelectStyleDlg::load() {
 }
 
 void CSelectStyleDlg::onSelectionChanged() {
-    const int row = selectedStyleRow(list_);
+    const int row = selectedRow(list_);
     if (row < 0 || row >= static_cast<int>(records_.size()))
         return;
     preview_->showRecord(records_[static_cast<std::size_t>(row)]);
 }
 
 void CSelectStyleDlg::accept() {
-    const int row = selectedStyleRow(list_);
+    const int row = selectedRow(list_);
     reference_ = row >= 0 && validKind(kind_) ? styleReference(static_cast<StyleKind>(kind_), row) : std::string();
     QDialog::accept();
 }

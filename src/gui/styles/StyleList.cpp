@@ -61,18 +61,4 @@ void showStyleRow(QTreeWidget *list, StyleKind kind, int row, const std::string 
         setCells(item, kind, row, record, description);
 }
 
-int selectedStyleRow(const QTreeWidget *list) {
-    const QList<QTreeWidgetItem *> selected = list->selectedItems();
-    return selected.isEmpty() ? -1 : list->indexOfTopLevelItem(selected.first());
-}
-
-void selectStyleRow(QTreeWidget *list, int row) {
-    QTreeWidgetItem *item = list->topLevelItem(row);
-    if (!item)
-        return;
-    list->setCurrentItem(item);
-    item->setSelected(true);
-    list->scrollToItem(item);
-}
-
 } // namespace grix::gui

@@ -2,6 +2,7 @@
 // The report-style list of styles used by the toolbox and the selection
 // dialog: columns "样式", "尺寸", "描述" of 40, 60 and 80 pixels.
 #include "core/styles/StyleLibrary.h"
+#include "gui/DialogWidgets.h"
 
 #include <string>
 #include <vector>
@@ -18,8 +19,5 @@ void fillStyleList(QTreeWidget *list, StyleKind kind, const std::vector<std::str
 // Rewrites the cells of one row.
 void showStyleRow(QTreeWidget *list, StyleKind kind, int row, const std::string &record,
                   const std::string &description);
-// The selected row, or -1.
-int selectedStyleRow(const QTreeWidget *list);
-void selectStyleRow(QTreeWidget *list, int row);
 
 } // namespace grix::gui
