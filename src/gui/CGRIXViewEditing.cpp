@@ -271,7 +271,9 @@ void CGRIXView::onCanvasRightPress(QPoint at, Qt::MouseButtons buttons) {
         selectTool(7);
         return;
     }
-    panel_->commitStateListEdit();
+    // The panel's typed value belongs to the organ it was typed for: commit it
+    // before the press may choose another one.
+    commitPanelEdits();
     const HitOutcome hit = selectAt(p, bitmaps_, at.x(), at.y());
     syncOrganListRows();
     if (hit.hitNew || p.selectedCount != 1)

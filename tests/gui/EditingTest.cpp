@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -71,6 +72,7 @@ private slots:
     void pressDragAndUndo();
     void rubberBandEitherWay();
     void keysNudgeInOneUndoStepAndEdit();
+    void typedPositionSurvivesAPress();
 };
 
 void EditingTest::placingSnapsAndClamps() {
@@ -228,6 +230,28 @@ void EditingTest::keysNudgeInOneUndoStepAndEdit() {
     QTest::keyClick(e.canvas, Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(p.selectedCount, 0);
     QCOMPARE(e.view->propertyPanel()->panelType(), 7);
+}
+
+// A value typed into a position edit belongs to the organ it was typed for,
+// whichever button then picks another organ.
+void EditingTest::typedPositionSurvivesAPress() {
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        Editor e;
+        CProject &p = e.p();
+        e.place(ID_TOOL_LAMP, QPoint(20, 20));
+        e.place(ID_TOOL_LAMP, QPoint(200, 20));
+        QTest::mouseClick(e.canvas, Qt::LeftButton, {}, QPoint(30, 30));
+        QCOMPARE(p.focusOrgan, 1);
+        auto *xEdit = e.view->propertyPanel()->findChild<QLineEdit *>(QStringLiteral("1012"));
+        QVERIFY(xEdit && xEdit->isVisible());
+        xEdit->setFocus();
+        xEdit->selectAll();
+        QTest::keyClicks(xEdit, QStringLiteral("40"));
+        QTest::mouseClick(e.canvas, button, {}, QPoint(210, 30));
+        QCOMPARE(p.focusOrgan, 2);
+        QCOMPARE(fieldOf(p, 1, organ::x), 40);
+        QCOMPARE(fieldOf(p, 2, organ::x), 88);
+    }
 }
 
 QTEST_MAIN(EditingTest)
