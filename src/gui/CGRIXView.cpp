@@ -64,6 +64,11 @@ QTreeWidget *reportList(QWidget *parent, const char *name, const QString &headin
     return list;
 }
 
+// Column 1 of picture k's row: a blank and the picture's description.
+QString pictureRowDescription(const CProject &p, int k) {
+    return QStringLiteral(" ") + gbkDisplay(headerDescription(p.organs[static_cast<std::size_t>(k - 1)][0]));
+}
+
 const char *const kOrganTypeNames[] = {" 静态信息", " 动态信息", " 数据显示", " 功能按键",
                                        " 指示灯",   " 柱状图",   " 趋势图"};
 } // namespace
@@ -97,8 +102,7 @@ CGRIXView::CGRIXView(CGRIXDoc &doc, CMainFrame &frame, QWidget *parent) : QWidge
     connect(panel_, &CPropertyPanel::pictureDescriptionChanged, this, [this] {
         const CProject &p = doc_.project();
         if (QTreeWidgetItem *row = pictureList_->topLevelItem(p.currentPicture - 1))
-            row->setText(1, QStringLiteral(" ") + gbkDisplay(headerDescription(
-                                                      p.organs[static_cast<std::size_t>(p.currentPicture - 1)][0])));
+            row->setText(1, pictureRowDescription(p, p.currentPicture));
     });
     organGroup_ = new QGroupBox(QStringLiteral("元件列表"), this);
     organGroup_->setObjectName(QStringLiteral("1007"));
@@ -205,8 +209,7 @@ void CGRIXView::fillPictureList() {
     for (int k = 1; k <= p.pictureCount; ++k) {
         auto *row = new QTreeWidgetItem(pictureList_);
         row->setText(0, QStringLiteral("  %1").arg(k));
-        row->setText(1,
-                     QStringLiteral(" ") + gbkDisplay(headerDescription(p.organs[static_cast<std::size_t>(k - 1)][0])));
+        row->setText(1, pictureRowDescription(p, k));
     }
     if (QTreeWidgetItem *current = pictureList_->topLevelItem(p.currentPicture - 1)) {
         pictureList_->setCurrentItem(current);

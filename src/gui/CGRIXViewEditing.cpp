@@ -200,12 +200,7 @@ void CGRIXView::runEditCommand(int command) {
 void CGRIXView::editTick() {
     CProject &p = doc_.project();
     const EditEnableFlags flags = updateEnableFlags(p, doc_.modified);
-    const auto same = [](const EditEnableFlags &a, const EditEnableFlags &b) {
-        return a.copy == b.copy && a.cut == b.cut && a.deleteSelected == b.deleteSelected && a.paste == b.paste &&
-               a.undo == b.undo && a.redo == b.redo && a.align == b.align && a.zOrder == b.zOrder &&
-               a.selectAll == b.selectAll && a.selectNone == b.selectNone;
-    };
-    if (!same(flags, editFlags_)) {
+    if (flags != editFlags_) {
         editFlags_ = flags;
         frame_.updateCommandUI();
     }

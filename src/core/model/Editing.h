@@ -75,6 +75,7 @@ struct EditEnableFlags {
     bool zOrder = false;
     bool selectAll = false;
     bool selectNone = false;
+    bool operator==(const EditEnableFlags &) const = default;
 };
 EditEnableFlags updateEnableFlags(const CProject &project, bool modified);
 
