@@ -1,5 +1,7 @@
 #include "gui/CGRIXApp.h"
 
+#include "core/app/ProgramHome.h"
+
 #include "gui/CGRIXDoc.h"
 #include "gui/CGRIXView.h"
 #include "gui/CMainFrame.h"
@@ -38,13 +40,18 @@ int CGRIXApp::initInstance(const QStringList &arguments) {
         else if (!arguments[i].startsWith(QStringLiteral("--")) && commandLineFile_.empty())
             commandLineFile_ = QFile::encodeName(arguments[i]).toStdString();
     }
-    const ProgramPaths paths = ProgramPaths::inDirectory(resolveProgramDir(home));
+    const ProgramHome programHome = locateProgramHome(home);
+    const ProgramPaths paths = ProgramPaths::inDirectory(programHome.dir);
 
-    if (Status st = checkLibraries(paths); !st) {
+    Status st = prepareProgramHome(programHome);
+    if (st)
+        st = checkLibraries(paths);
+    if (!st) {
         prompter_->tell(nullptr, QString::fromStdString(st.message()));
         return 1;
     }
-    if (qEnvironmentVariableIsEmpty("GRIX_NO_FILE_ASSOCIATION"))
+    // An installed program's package provides the MIME type and desktop entry.
+    if (!programHome.installed() && qEnvironmentVariableIsEmpty("GRIX_NO_FILE_ASSOCIATION"))
         registerFileType(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
                          QCoreApplication::applicationFilePath());
     if (Status st = writeRegistryScriptIfMissing(paths); !st)

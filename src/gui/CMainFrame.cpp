@@ -1,5 +1,6 @@
 #include "gui/CMainFrame.h"
 
+#include "core/app/ProgramHome.h"
 #include "gui/CGRIXDoc.h"
 #include "gui/CGRIXView.h"
 #include "gui/CPrompter.h"
@@ -299,10 +300,15 @@ void CMainFrame::toggleOrganBar() {
 }
 
 void CMainFrame::showHelp() {
-    const QString help = QFile::decodeName(QByteArray::fromStdString(doc_.paths().helpPath));
+    QString help = QFile::decodeName(QByteArray::fromStdString(doc_.paths().helpPath));
+    // Without a help file beside the program, the user's manual in the browser.
     if (!QFile::exists(help)) {
-        doc_.prompter().tell(this, QStringLiteral("未找到帮助文件 ") + help);
-        return;
+        const std::string manual = manualPath(executableDir());
+        if (manual.empty()) {
+            doc_.prompter().tell(this, QStringLiteral("未找到帮助文件 ") + help);
+            return;
+        }
+        help = QFile::decodeName(QByteArray::fromStdString(manual));
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(help));
 }
