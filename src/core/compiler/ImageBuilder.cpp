@@ -144,8 +144,8 @@ void writeStatement(const CCompilerState &s, ImageWriter &out, const std::string
     }
     case 4:
         out.put16(reference(project, r, OrganType::IndicatorLamp, lamp::bitOrdinal.pos));
-        out.put16(codeValue(s.tables.objectCode("L" + std::string(fieldText(r, lamp::style0)), 0, 0, 0, false)));
-        out.put16(codeValue(s.tables.objectCode("L" + std::string(fieldText(r, lamp::style1)), 0, 0, 0, false)));
+        out.put16(codeValue(s.tables.objectCode(lampBitmapName(r, 0), 0, 0, 0, false)));
+        out.put16(codeValue(s.tables.objectCode(lampBitmapName(r, 1), 0, 0, 0, false)));
         break;
     case 5:
     case 6: {
