@@ -47,6 +47,11 @@ std::string userDataDir(const HomeEnvironment &env) {
     return withSlash(home) + ".local/share/grix/";
 }
 
+std::string besideProgram(const std::string &exeDir, const char *relative) {
+    const std::filesystem::path path = std::filesystem::path(withSlash(exeDir) + relative).lexically_normal();
+    return withSlash(path.string());
+}
+
 } // namespace
 
 HomeEnvironment HomeEnvironment::fromProcess() {
@@ -61,13 +66,6 @@ std::string executableDir() {
     std::string exe(buf, static_cast<std::size_t>(n));
     return exe.substr(0, exe.rfind('/') + 1);
 }
-
-namespace {
-std::string besideProgram(const std::string &exeDir, const char *relative) {
-    const std::filesystem::path path = std::filesystem::path(withSlash(exeDir) + relative).lexically_normal();
-    return withSlash(path.string());
-}
-} // namespace
 
 std::string shippedDirFor(const std::string &exeDir) { return besideProgram(exeDir, GRIX_SHIPPED_FROM_BIN); }
 std::string docDirFor(const std::string &exeDir) { return besideProgram(exeDir, GRIX_DOC_FROM_BIN); }
@@ -109,19 +107,21 @@ Status prepareProgramHome(const ProgramHome &home) {
     fs::directory_iterator it(home.shippedDir, ec);
     if (ec)
         return Status::failure(fileErrorMessage("无法打开文件夹", home.shippedDir, ec.value()));
-    for (const fs::directory_entry &entry : it) {
-        if (!entry.is_regular_file(ec))
+    // Stepped with error codes: the core reports failures, it never throws.
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec))
             continue;
-        const std::string name = entry.path().filename().string();
-        const std::string target = home.dir + name;
+        const std::string target = home.dir + it->path().filename().string();
         if (fileExists(target))
             continue;
-        auto bytes = readFile(entry.path().string());
+        auto bytes = readFile(it->path().string());
         if (!bytes)
             return bytes.status();
         if (Status st = writeFileAtomic(target, *bytes); !st)
             return st;
     }
+    if (ec)
+        return Status::failure(fileErrorMessage("无法读取文件夹", home.shippedDir, ec.value()));
     return Status::success();
 }
 

@@ -95,17 +95,15 @@ TEST(ProgramHome, FirstStartCopiesTheShippedSetAndKeepsTheUsersFiles) {
     ::chmod(inst.shipped.c_str(), 0755);
 }
 
-TEST(ProgramHome, UnwritableUserFolderIsReported) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
+TEST(ProgramHome, UserFolderThatCannotBeMadeIsReported) {
     Installation inst;
     TempDir data;
-    ::chmod(data.path().c_str(), 0555);
-    ProgramHome h = locateProgramHome("", inst.bin, {"", data.path(), ""});
+    // A file where the data folder should be: refused even for root.
+    spit(data.file("taken"), "");
+    ProgramHome h = locateProgramHome("", inst.bin, {"", data.file("taken"), ""});
     Status st = prepareProgramHome(h);
-    ::chmod(data.path().c_str(), 0755);
     ASSERT_FALSE(st.ok());
-    EXPECT_NE(st.message().find(data.path() + "/grix/"), std::string::npos) << st.message();
+    EXPECT_NE(st.message().find(data.file("taken") + "/grix/"), std::string::npos) << st.message();
 }
 
 TEST(ProgramHome, ManualBesideTheProgramThenInstalled) {
