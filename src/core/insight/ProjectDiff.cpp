@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 namespace grix {
 
@@ -165,19 +166,46 @@ private:
             commonSubsequence(static_cast<int>(pa.size()), static_cast<int>(pb.size()), [&](int i, int j) {
                 return pa[static_cast<std::size_t>(i)] == pb[static_cast<std::size_t>(j)];
             });
-        forEachGap(static_cast<int>(pa.size()), static_cast<int>(pb.size()), matches,
-                   [&](int i0, int i1, int j0, int j1) {
-                       // Pictures of a gap are paired in order: the same picture changed.
-                       const int paired = std::min(i1 - i0, j1 - j0);
-                       for (int k = 0; k < paired; ++k)
-                           comparePicture(pa[static_cast<std::size_t>(i0 + k)], pb[static_cast<std::size_t>(j0 + k)]);
-                       for (int i = i0 + paired; i < i1; ++i)
-                           lines.push_back("画面 " + std::to_string(pa[static_cast<std::size_t>(i)].number) +
-                                           ": 删除 (" + pictureSummary(pa[static_cast<std::size_t>(i)]) + ")");
-                       for (int j = j0 + paired; j < j1; ++j)
-                           lines.push_back("画面 " + std::to_string(pb[static_cast<std::size_t>(j)].number) +
-                                           ": 新增 (" + pictureSummary(pb[static_cast<std::size_t>(j)]) + ")");
-                   });
+        forEachGap(
+            static_cast<int>(pa.size()), static_cast<int>(pb.size()), matches, [&](int i0, int i1, int j0, int j1) {
+                // A picture of a gap is the same picture changed when it
+                // shares its description or organs with one of the other side.
+                std::vector<bool> used(static_cast<std::size_t>(j1 - j0), false);
+                for (int i = i0; i < i1; ++i) {
+                    const Picture &p = pa[static_cast<std::size_t>(i)];
+                    int best = -1, bestScore = 0;
+                    for (int j = j0; j < j1; ++j) {
+                        const int score = similarity(p, pb[static_cast<std::size_t>(j)]);
+                        if (!used[static_cast<std::size_t>(j - j0)] && score > bestScore) {
+                            best = j;
+                            bestScore = score;
+                        }
+                    }
+                    if (best < 0) {
+                        lines.push_back("画面 " + std::to_string(p.number) + ": 删除 (" + pictureSummary(p) + ")");
+                        continue;
+                    }
+                    used[static_cast<std::size_t>(best - j0)] = true;
+                    comparePicture(p, pb[static_cast<std::size_t>(best)]);
+                }
+                for (int j = j0; j < j1; ++j)
+                    if (!used[static_cast<std::size_t>(j - j0)])
+                        lines.push_back("画面 " + std::to_string(pb[static_cast<std::size_t>(j)].number) + ": 新增 (" +
+                                        pictureSummary(pb[static_cast<std::size_t>(j)]) + ")");
+            });
+    }
+
+    static int similarity(const Picture &a, const Picture &b) {
+        int score = a.description == b.description && !a.description.empty() ? 1 : 0;
+        std::multiset<std::string_view> left;
+        for (const std::string &r : a.organs)
+            left.insert(content(r));
+        for (const std::string &r : b.organs)
+            if (auto it = left.find(content(r)); it != left.end()) {
+                left.erase(it);
+                ++score;
+            }
+        return score;
     }
 
     void comparePicture(const Picture &pa, const Picture &pb) {
