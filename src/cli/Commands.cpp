@@ -9,6 +9,7 @@ void registerCommands(CLI::App &app, GlobalOptions &global) {
     registerCompileCommands(app, global);
     registerDownloadCommands(app, global);
     registerInsightCommands(app, global);
+    registerReportCommands(app, global);
 }
 
 } // namespace grix::cli

@@ -303,6 +303,12 @@ TEST(Insight, LintXrefAndDiff) {
                         "画面 1 元件 3 功能按键: 新增 (位置 (100,40))\n")
         << diff.out;
 
+    // The report runs without a display and embeds the pictures.
+    Finished report = cli({"report", home.file("clean.grix"), "-o", home.file("r.html"), "--pdf", home.file("r.pdf")});
+    EXPECT_EQ(report.code, 0) << report.err;
+    EXPECT_NE(slurp(home.file("r.html")).find("<img class=\"picture\" alt=\"picture-1.png\""), std::string::npos);
+    EXPECT_EQ(slurp(home.file("r.pdf")).substr(0, 5), "%PDF-");
+
     // Usage and file errors.
     for (const auto &args :
          std::vector<std::vector<std::string>>{{"lint", home.file("missing.grix")},
