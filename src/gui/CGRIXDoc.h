@@ -98,6 +98,8 @@ signals:
     void devicePaneChanged(const QString &text);
     void coordinatePaneChanged(const QString &text);
     void flagsChanged();
+    // A compile of the project ended (with or without faults).
+    void compiled();
 
 public:
     void showScreenModel();

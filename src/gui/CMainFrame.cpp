@@ -7,6 +7,7 @@
 #include "gui/CommandIcons.h"
 #include "gui/Commands.h"
 #include "gui/Texts.h"
+#include "gui/insight/CInsightDock.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -52,6 +53,11 @@ CMainFrame::CMainFrame(CGRIXDoc &doc, QWidget *parent) : QMainWindow(parent), do
     connectDialogCommands();
     setCentralWidget(view_);
     view_->layoutFromScreen();
+    // The lint findings, hidden until the view menu shows them.
+    auto *insight = new CInsightDock(doc_, *view_, this);
+    addDockWidget(Qt::BottomDockWidgetArea, insight);
+    insight->hide();
+    viewMenu_->addAction(insight->toggleViewAction());
 
     doc_.recentFiles.onRebuild = [this] { rebuildRecentMenu(); };
     connect(&doc_, &CGRIXDoc::titleChanged, this, &QWidget::setWindowTitle);
@@ -151,7 +157,7 @@ void CMainFrame::buildMenus() {
     organs->addSeparator();
     addCommand(organs, ID_TOOLBOX, QStringLiteral("元件工具箱(&T)"));
 
-    QMenu *viewMenu = menuBar()->addMenu(QStringLiteral("查看(&V)"));
+    QMenu *viewMenu = viewMenu_ = menuBar()->addMenu(QStringLiteral("查看(&V)"));
     QAction *toolbar = addCommand(viewMenu, ID_VIEW_TOOLBAR, QStringLiteral("工具栏(&T)"));
     QAction *statusbar = addCommand(viewMenu, ID_VIEW_STATUS_BAR, QStringLiteral("状态栏(&S)"));
     QAction *organBar = addCommand(viewMenu, ID_ORGAN_BAR, QStringLiteral("元件设计栏(&O)"));

@@ -201,6 +201,7 @@ void CProjectDownloadDlg::onCompileTick() {
         return;
     compileTimer_.stop();
     compileButton_->setEnabled(true);
+    emit doc_.compiled();
     if (!compiler_->succeeded())
         return;
     startButton_->setEnabled(true);
