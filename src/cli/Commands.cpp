@@ -8,6 +8,7 @@ void registerCommands(CLI::App &app, GlobalOptions &global) {
     registerProjectCommands(app, global);
     registerCompileCommands(app, global);
     registerDownloadCommands(app, global);
+    registerSimulateCommands(app, global);
 }
 
 } // namespace grix::cli

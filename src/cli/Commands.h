@@ -19,5 +19,6 @@ void registerProjectCommands(CLI::App &app, GlobalOptions &global);
 void registerPasswdCommands(CLI::App &app, GlobalOptions &global);
 void registerCompileCommands(CLI::App &app, GlobalOptions &global);
 void registerDownloadCommands(CLI::App &app, GlobalOptions &global);
+void registerSimulateCommands(CLI::App &app, GlobalOptions &global);
 
 } // namespace grix::cli
