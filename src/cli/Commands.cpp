@@ -10,6 +10,7 @@ void registerCommands(CLI::App &app, GlobalOptions &global) {
     registerDownloadCommands(app, global);
     registerInsightCommands(app, global);
     registerReportCommands(app, global);
+    registerSimulateCommands(app, global);
 }
 
 } // namespace grix::cli

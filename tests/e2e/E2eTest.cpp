@@ -1,4 +1,5 @@
 // grix-cli downloads to grix-panelsim over a pseudo-terminal.
+#include "Home.h"
 #include "Process.h"
 #include "support/TempDir.h"
 
@@ -28,20 +29,6 @@ std::string image(std::size_t length) {
         bytes[i] = static_cast<char>((i * 31 + 7) & 0xFF);
     return bytes;
 }
-
-// A program directory of its own (libraries copied from the build), so the
-// listing and settings of one test never meet another's.
-struct Home {
-    TempDir dir;
-    std::string path;
-    Home() : path(dir.path() + "/") {
-        namespace fs = std::filesystem;
-        for (const char *name :
-             {"screen.lib", "device.lib", "style.lib", "lamp.lib", "funckey.lib", "user.lib", "download.ini"})
-            fs::copy_file(std::string(GRIX_PROGRAM_DIR) + "/" + name, path + name);
-    }
-    std::string file(const std::string &name) const { return path + name; }
-};
 
 // A panel on a fresh pseudo-terminal.
 struct Panel {
@@ -223,6 +210,16 @@ TEST(Download, NoPeerTimesOutAfterFifteenSeconds) {
                                         "通讯超时,下载停止!", "请检查后尝试重新下载。"}));
     // 101 ticks of 150 ms: the exchange cannot end sooner.
     EXPECT_GE(seconds, 15.0);
+}
+
+TEST(Download, PanelFindsItsSettingsInAHomeNamedWithoutSlash) {
+    Home home;
+    spit(home.file("download.ini"), "[PANEL]\nBURN=0102030405\n");
+    std::string bare = home.path.substr(0, home.path.size() - 1);
+    Panel panel({"--no-wire-delay", "--home", bare});
+    EXPECT_EQ(panel.port.rfind("/dev/", 0), 0u) << panel.process->err();
+    panel.finish();
+    EXPECT_EQ(panel.process->err().find("download.ini"), std::string::npos) << panel.process->err();
 }
 
 TEST(Download, BadInvocations) {
