@@ -35,6 +35,8 @@ int CGRIXApp::initInstance(const QStringList &arguments) {
             home = QFile::encodeName(arguments[++i]).toStdString();
         else if (arguments[i] == QStringLiteral("--screenshot") && i + 1 < arguments.size())
             screenshotPath_ = arguments[++i];
+        else if (arguments[i] == QStringLiteral("--exit-when-shown"))
+            exitWhenShown_ = true;
         else if (arguments[i] == QStringLiteral("--pictures") && i + 1 < arguments.size())
             picturesDir_ = arguments[++i];
         else if (!arguments[i].startsWith(QStringLiteral("--")) && commandLineFile_.empty())
@@ -67,6 +69,14 @@ int CGRIXApp::initInstance(const QStringList &arguments) {
         title += QStringLiteral(" - ") + QFile::decodeName(QByteArray::fromStdString(commandLineFile_));
     frame_->setWindowTitle(title);
     frame_->show();
+    if (exitWhenShown_) {
+        // For timing the start: once the window stands with the project
+        // open, draw it once in full and end.
+        QTimer::singleShot(0, frame_.get(), [this] {
+            (void)frame_->grab();
+            QCoreApplication::exit(doc_->projectOpen || commandLineFile_.empty() ? 0 : 2);
+        });
+    }
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "core/io/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,30 +13,48 @@ std::string fileErrorMessage(const std::string &action, const std::string &path,
     return action + " " + path + ": " + std::strerror(err);
 }
 
-Result<std::string> readFile(const std::string &path) {
+Result<FileBytes> readFileBytes(const std::string &path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return Result<std::string>::failure(fileErrorMessage("无法打开文件", path, errno));
-    std::string data;
+        return Result<FileBytes>::failure(fileErrorMessage("无法打开文件", path, errno));
+    // Read straight into a buffer of the file's size; a file that grows
+    // meanwhile goes on in larger buffers, one that shrinks ends where the
+    // read ends.
+    FileBytes out;
+    std::size_t capacity = 0;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        data.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
+        capacity = static_cast<std::size_t>(st.st_size) + 1; // + 1 sees the end in the same pass
+    capacity = std::max<std::size_t>(capacity, 4096);
+    out.data = std::make_unique_for_overwrite<char[]>(capacity);
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (out.size == capacity) {
+            auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+            std::copy_n(out.data.get(), out.size, larger.get());
+            out.data = std::move(larger);
+            capacity *= 2;
+        }
+        ssize_t n = ::read(fd, out.data.get() + out.size, capacity - out.size);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             int err = errno;
             ::close(fd);
-            return Result<std::string>::failure(fileErrorMessage("无法读取文件", path, err));
+            return Result<FileBytes>::failure(fileErrorMessage("无法读取文件", path, err));
         }
         if (n == 0)
             break;
-        data.append(buffer, static_cast<std::size_t>(n));
+        out.size += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    return data;
+    return out;
+}
+
+Result<std::string> readFile(const std::string &path) {
+    auto bytes = readFileBytes(path);
+    if (!bytes)
+        return bytes.status();
+    return std::string(bytes->view());
 }
 
 bool fileExists(const std::string &path) {

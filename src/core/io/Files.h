@@ -5,11 +5,19 @@
 // old file or the new one, never a torn one.
 #include "core/Result.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace grix {
 
+// A whole file in a buffer that is not cleared before the read fills it.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::string_view view() const { return {data.get(), size}; }
+};
+Result<FileBytes> readFileBytes(const std::string &path);
 Result<std::string> readFile(const std::string &path);
 Status writeFileAtomic(const std::string &path, std::string_view bytes);
 bool fileExists(const std::string &path);
