@@ -224,7 +224,10 @@ int buildImage(CCompilerState &s, std::vector<unsigned char> &buffer) {
     out.u16(142, static_cast<unsigned>(hexField(ps, 0, 2) - 1));
     writeRegister(s, out, 144, Candidates{kByteVariable, true}, hexField(ps, 16, 1), hexField(ps, 17, 4));
     out.u16(146, static_cast<unsigned>(hexField(ps, 2, 4)));
-    writeRegister(s, out, 148, Candidates{kByteVariable, false}, hexField(ps, 11, 1), hexField(ps, 12, 4));
+    // Both control registers are positions in the settings dialog's list of
+    // read/write byte variables; decoding this one over every byte variable
+    // would send a read-only neighbour when one comes first.
+    writeRegister(s, out, 148, Candidates{kByteVariable, true}, hexField(ps, 11, 1), hexField(ps, 12, 4));
     out.u8(150, integrated ? 0xFFu : static_cast<unsigned>(s.options.deviceIndex));
     out.u8(151, static_cast<unsigned>(hexField(ps, 6, 2)));
     out.u8(152, integrated ? 0xFFu : static_cast<unsigned>(baudCode(project.baudRate)));

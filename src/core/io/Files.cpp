@@ -62,25 +62,26 @@ bool fileExists(const std::string &path) {
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-Status writeFileAtomic(const std::string &path, std::string_view bytes) {
-    std::string dir = ".";
-    if (auto slash = path.rfind('/'); slash != std::string::npos)
-        dir = slash == 0 ? "/" : path.substr(0, slash);
+Result<std::string> prepareReplacement(const std::string &path, std::string_view bytes, FileAccess access) {
+    using R = Result<std::string>;
     std::string temp = path + ".tmpXXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0)
-        return Status::failure(fileErrorMessage("无法创建文件", path, errno));
+        return R::failure(fileErrorMessage("无法创建文件", path, errno));
     auto fail = [&](const char *action) {
         int err = errno;
         ::close(fd);
         ::unlink(temp.c_str());
-        return Status::failure(fileErrorMessage(action, path, err));
+        return R::failure(fileErrorMessage(action, path, err));
     };
     // Keep the permissions of the file being replaced; new files get the
-    // usual 0666 less the umask instead of mkstemp's 0600.
+    // usual 0666 less the umask instead of mkstemp's 0600. A private file
+    // keeps mkstemp's 0600, set before any byte is written.
     struct stat st {};
     mode_t mode;
-    if (::stat(path.c_str(), &st) == 0) {
+    if (access == FileAccess::Private) {
+        mode = 0600;
+    } else if (::stat(path.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;
     } else {
         mode_t mask = ::umask(0);
@@ -106,20 +107,36 @@ Status writeFileAtomic(const std::string &path, std::string_view bytes) {
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(temp.c_str());
-        return Status::failure(fileErrorMessage("无法写入文件", path, err));
+        return R::failure(fileErrorMessage("无法写入文件", path, err));
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
+    return temp;
+}
+
+Status commitReplacement(const std::string &prepared, const std::string &path) {
+    if (::rename(prepared.c_str(), path.c_str()) != 0) {
         int err = errno;
-        ::unlink(temp.c_str());
+        ::unlink(prepared.c_str());
         return Status::failure(fileErrorMessage("无法写入文件", path, err));
     }
     // Make the rename itself durable.
+    std::string dir = ".";
+    if (auto slash = path.rfind('/'); slash != std::string::npos)
+        dir = slash == 0 ? "/" : path.substr(0, slash);
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
     }
     return Status::success();
+}
+
+void discardReplacement(const std::string &prepared) { ::unlink(prepared.c_str()); }
+
+Status writeFileAtomic(const std::string &path, std::string_view bytes, FileAccess access) {
+    auto prepared = prepareReplacement(path, bytes, access);
+    if (!prepared)
+        return prepared.status();
+    return commitReplacement(*prepared, path);
 }
 
 } // namespace grix
