@@ -1,8 +1,8 @@
 // Each lint rule against a small project that breaks it, and a sound project
 // that breaks none.
 #include "core/insight/Lint.h"
-#include "core/io/Files.h"
 #include "compiler/CompilerFixture.h"
+#include "core/io/Files.h"
 #include "core/settings/AlarmSettings.h"
 #include "core/settings/ProjectSettings.h"
 #include "core/settings/RationSettings.h"
