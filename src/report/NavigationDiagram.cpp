@@ -21,6 +21,7 @@ constexpr double kBoxHeight = 44;
 constexpr double kGapX = 56;
 constexpr double kGapY = 56;
 constexpr double kMargin = 20;
+constexpr double kArcRoom = 40; // above and below the boxes for bowed edges
 
 // Where the line from the centre of `box` towards `towards` leaves the box.
 QPointF borderPoint(const QRectF &box, QPointF towards) {
@@ -55,25 +56,33 @@ NavigationDiagram layoutNavigation(const CProject &project) {
         if (description.size() > 8)
             description = description.left(7) + "…";
         node.description = description;
-        node.box = QRectF(kMargin + (i % columns) * (kBoxWidth + kGapX), kMargin + (i / columns) * (kBoxHeight + kGapY),
-                          kBoxWidth, kBoxHeight);
+        node.box = QRectF(kMargin + (i % columns) * (kBoxWidth + kGapX),
+                          kMargin + kArcRoom + (i / columns) * (kBoxHeight + kGapY), kBoxWidth, kBoxHeight);
         node.initial = p == initial;
         d.nodes.push_back(node);
     }
     d.width = kMargin * 2 + columns * kBoxWidth + (columns - 1) * kGapX;
-    d.height = kMargin * 2 + ((n + columns - 1) / columns) * (kBoxHeight + kGapY) - kGapY;
+    d.height = (kMargin + kArcRoom) * 2 + ((n + columns - 1) / columns) * (kBoxHeight + kGapY) - kGapY;
 
     std::set<std::tuple<int, int, bool, std::string>> seen;
     auto addEdge = [&](int from, int to, bool jump, const QString &label) {
         if (from == to || to < 1 || to > n || !seen.insert({from, to, jump, label.toStdString()}).second)
             return;
-        DiagramEdge e{from, to, jump, label, {}, {}};
+        DiagramEdge e{from, to, jump, label, {}, {}, {}, {}};
         const QRectF &a = d.nodes[static_cast<std::size_t>(from - 1)].box;
         const QRectF &b = d.nodes[static_cast<std::size_t>(to - 1)].box;
-        // Two edges between the same boxes in opposite directions run side by side.
-        const QPointF shift = from < to ? QPointF(0, -5) : QPointF(0, 5);
-        e.start = borderPoint(a, b.center()) + shift;
-        e.end = borderPoint(b, a.center()) + shift;
+        // Straight between neighbours on the chain; every other edge bows to
+        // its left, so it passes the boxes between and the way back differs.
+        const QPointF along = b.center() - a.center();
+        const double length = std::hypot(along.x(), along.y());
+        const bool neighbours = !jump && std::abs(from - to) == 1 && std::abs(along.y()) < 1;
+        const double bow = neighbours ? 0 : std::min(kArcRoom - 8, 12 + length * 0.04);
+        const QPointF left = length > 0 ? QPointF(along.y(), -along.x()) / length : QPointF();
+        const QPointF shift = neighbours ? (from < to ? QPointF(0, -5) : QPointF(0, 5)) : QPointF();
+        e.control = (a.center() + b.center()) / 2 + left * bow * 2 + shift;
+        e.start = borderPoint(a, e.control) + shift;
+        e.end = borderPoint(b, e.control) + shift;
+        e.labelAt = e.start * 0.25 + e.control * 0.5 + e.end * 0.25;
         d.edges.push_back(e);
     };
     for (int p = 1; p <= n; ++p) {
@@ -105,12 +114,12 @@ std::string diagramSvg(const NavigationDiagram &d) {
                     "fill=\"context-stroke\"/></marker></defs>\n";
     for (const DiagramEdge &e : d.edges) {
         s += "<g class=\"" + std::string(e.jump ? "jump" : "chain") + "\" data-from=\"" + std::to_string(e.from) +
-             "\" data-to=\"" + std::to_string(e.to) + "\"><line x1=\"" + num(e.start.x()) + "\" y1=\"" +
-             num(e.start.y()) + "\" x2=\"" + num(e.end.x()) + "\" y2=\"" + num(e.end.y()) + "\" stroke=\"" +
+             "\" data-to=\"" + std::to_string(e.to) + "\"><path fill=\"none\" d=\"M" + num(e.start.x()) + "," +
+             num(e.start.y()) + " Q" + num(e.control.x()) + "," + num(e.control.y()) + " " + num(e.end.x()) + "," +
+             num(e.end.y()) + "\" stroke=\"" +
              (e.jump ? "#1f5fbf\" stroke-width=\"1.6\"" : "#999\" stroke-dasharray=\"4 3\"") +
              " marker-end=\"url(#arrow)\"/>";
-        const QPointF mid = (e.start + e.end) / 2;
-        s += "<text x=\"" + num(mid.x()) + "\" y=\"" + num(mid.y() - 3) +
+        s += "<text x=\"" + num(e.labelAt.x()) + "\" y=\"" + num(e.labelAt.y() - 3) +
              "\" font-size=\"11\" text-anchor=\"middle\" fill=\"" + (e.jump ? "#1f5fbf" : "#777") + "\">" +
              esc(e.label) + "</text></g>\n";
     }
@@ -138,8 +147,11 @@ QImage diagramImage(const NavigationDiagram &d) {
         const QColor color = e.jump ? QColor(0x1f, 0x5f, 0xbf) : QColor(0x99, 0x99, 0x99);
         QPen pen(color, e.jump ? 1.6 : 1.0, e.jump ? Qt::SolidLine : Qt::DashLine);
         p.setPen(pen);
-        p.drawLine(e.start, e.end);
-        const QPointF dir = e.end - e.start;
+        QPainterPath curve(e.start);
+        curve.quadTo(e.control, e.end);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(curve);
+        const QPointF dir = e.end - (e.control == e.end ? e.start : e.control);
         const double len = std::hypot(dir.x(), dir.y());
         if (len > 0) {
             const QPointF u = dir / len, nrm(-u.y(), u.x());
@@ -151,7 +163,7 @@ QImage diagramImage(const NavigationDiagram &d) {
             p.fillPath(head, color);
         }
         p.setFont(font);
-        p.drawText(QRectF((e.start + e.end) / 2 - QPointF(40, 16), QSizeF(80, 14)), Qt::AlignCenter, e.label);
+        p.drawText(QRectF(e.labelAt - QPointF(40, 16), QSizeF(80, 14)), Qt::AlignCenter, e.label);
     }
     for (const DiagramNode &n : d.nodes) {
         p.setPen(QPen(QColor(0x33, 0x33, 0x33), n.initial ? 3 : 1));

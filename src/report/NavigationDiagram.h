@@ -27,7 +27,9 @@ struct DiagramEdge {
     bool jump = false; // a function key's jump; false: the up/down chain
     QString label;     // the key's name for jumps, "∧"/"∨" for the chain
     QPointF start;
+    QPointF control; // of the quadratic curve from start to end
     QPointF end;
+    QPointF labelAt;
 };
 
 struct NavigationDiagram {

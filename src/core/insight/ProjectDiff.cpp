@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <set>
 
 namespace grix {
 
@@ -91,8 +90,12 @@ struct Picture {
     int number = 0;
     std::string description;
     std::vector<std::string> organs;
+    // Organ contents sorted, and a hash of the whole picture: the matching
+    // of 255 pictures against 255 compares these, not the records.
+    std::vector<std::string_view> sorted;
+    std::size_t hash = 0;
     bool operator==(const Picture &o) const {
-        if (description != o.description || organs.size() != o.organs.size())
+        if (hash != o.hash || description != o.description || organs.size() != o.organs.size())
             return false;
         for (std::size_t i = 0; i < organs.size(); ++i)
             if (content(organs[i]) != content(o.organs[i]))
@@ -105,9 +108,17 @@ std::vector<Picture> pictures(const CProject &p) {
     std::vector<Picture> out;
     for (int n = 1; n <= pictureCountSafe(p); ++n) {
         const PictureSlots &slots = p.organs[static_cast<std::size_t>(n - 1)];
-        Picture pic{n, headerDescription(slots[0]), {}};
+        Picture pic;
+        pic.number = n;
+        pic.description = headerDescription(slots[0]);
         for (int k = 1; k <= pictureOrganCountSafe(p, n); ++k)
             pic.organs.push_back(slots[static_cast<std::size_t>(k)]);
+        pic.hash = std::hash<std::string>()(pic.description);
+        for (const std::string &r : pic.organs) {
+            pic.sorted.push_back(content(r));
+            pic.hash = pic.hash * 1000003u ^ std::hash<std::string_view>()(content(r));
+        }
+        std::sort(pic.sorted.begin(), pic.sorted.end());
         out.push_back(std::move(pic));
     }
     return out;
@@ -197,14 +208,20 @@ private:
 
     static int similarity(const Picture &a, const Picture &b) {
         int score = a.description == b.description && !a.description.empty() ? 1 : 0;
-        std::multiset<std::string_view> left;
-        for (const std::string &r : a.organs)
-            left.insert(content(r));
-        for (const std::string &r : b.organs)
-            if (auto it = left.find(content(r)); it != left.end()) {
-                left.erase(it);
+        // Size of the multiset intersection of the two sorted lists.
+        auto i = a.sorted.begin();
+        auto j = b.sorted.begin();
+        while (i != a.sorted.end() && j != b.sorted.end()) {
+            if (*i < *j) {
+                ++i;
+            } else if (*j < *i) {
+                ++j;
+            } else {
                 ++score;
+                ++i;
+                ++j;
             }
+        }
         return score;
     }
 

@@ -2,6 +2,7 @@
 // that breaks none.
 #include "core/insight/Lint.h"
 #include "compiler/CompilerFixture.h"
+#include "core/io/Files.h"
 #include "core/settings/AlarmSettings.h"
 #include "core/settings/ProjectSettings.h"
 #include "core/settings/RationSettings.h"
@@ -208,11 +209,15 @@ TEST(LintTest, JsonCarriesEveryField) {
     EXPECT_EQ(json[0]["message"], "静态信息的文字为空");
 }
 
-TEST(LintTest, EveryCodeIsUniqueAndHasAMeaning) {
+TEST(LintTest, EveryCodeIsUniqueAndDocumented) {
+    const auto doc = readFile(std::string(GRIX_TEST_DATA) + "/../../../docs/insight.md");
+    ASSERT_TRUE(doc);
     std::set<std::string> seen;
     for (const LintRule &r : lintRules()) {
         EXPECT_TRUE(seen.insert(r.code).second) << r.code;
         EXPECT_STRNE(r.meaning, "");
+        const std::string row = std::string("| ") + r.code + " | " + severityName(r.severity) + " |";
+        EXPECT_NE(doc->find(row), std::string::npos) << row;
     }
 }
 
