@@ -1,4 +1,5 @@
 #include "gui/CMainFrame.h"
+#include "gui/simulator/SimulatorCommand.h"
 
 #include "gui/CGRIXDoc.h"
 #include "gui/CGRIXView.h"
@@ -49,6 +50,7 @@ CMainFrame::CMainFrame(CGRIXDoc &doc, QWidget *parent) : QMainWindow(parent), do
 
     view_ = new CGRIXView(doc_, *this, this);
     connectDialogCommands();
+    installSimulatorCommand(*this, doc_);
     setCentralWidget(view_);
     view_->layoutFromScreen();
 
