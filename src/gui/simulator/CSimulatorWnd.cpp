@@ -78,8 +78,9 @@ CPanelScreen::CPanelScreen(QWidget *parent) : QWidget(parent) {
     setMinimumSize(128, 64);
 }
 
-void CPanelScreen::setCanvas(DotCanvas canvas) {
+void CPanelScreen::setCanvas(DotCanvas canvas, bool dark) {
     canvas_ = std::move(canvas);
+    dark_ = dark;
     update();
 }
 
@@ -98,7 +99,7 @@ void CPanelScreen::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), palette().window());
     int z = zoom();
-    QImage img = toImage(canvas_, z, kPaper, kInk);
+    QImage img = toImage(canvas_, z, dark_ ? kPaper.darker(400) : kPaper, kInk);
     QPoint at((width() - img.width()) / 2, (height() - img.height()) / 2);
     p.fillRect(QRect(at - QPoint(4, 4), img.size() + QSize(8, 8)), QColor(0x40, 0x40, 0x40));
     p.drawImage(at, img);
@@ -262,7 +263,7 @@ void CSimulatorWnd::rebuildTable() {
 void CSimulatorWnd::refresh() {
     if (!panel_)
         return;
-    screen_->setCanvas(panel_->screen());
+    screen_->setCanvas(panel_->screen(), panel_->saverActive());
     filling_ = true;
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         QTableWidgetItem *value = table_->item(static_cast<int>(r), 1);

@@ -25,7 +25,8 @@ class CPanelScreen : public QWidget {
     Q_OBJECT
 public:
     explicit CPanelScreen(QWidget *parent = nullptr);
-    void setCanvas(DotCanvas canvas);
+    // `dark`: the backlight is off.
+    void setCanvas(DotCanvas canvas, bool dark = false);
     const DotCanvas &canvas() const { return canvas_; }
     int zoom() const;
     QSize sizeHint() const override;
@@ -39,6 +40,7 @@ protected:
 
 private:
     DotCanvas canvas_{0, 0};
+    bool dark_ = false;
 };
 
 // The screen-model key a keyboard key stands for ("" for none): arrows,
