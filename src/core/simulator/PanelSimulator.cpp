@@ -153,11 +153,7 @@ bool CPanelSimulator::value(std::size_t statement, unsigned, std::int64_t &out) 
 
 const std::vector<std::int64_t> *CPanelSimulator::trend(std::size_t statement) const {
     auto it = trends_.find(statement);
-    if (it == trends_.end())
-        return nullptr;
-    static thread_local std::vector<std::int64_t> samples;
-    samples.assign(it->second.begin(), it->second.end());
-    return &samples;
+    return it == trends_.end() ? nullptr : &it->second;
 }
 
 const DisplayEdit *CPanelSimulator::edit(std::size_t statement) const {
@@ -547,8 +543,8 @@ void CPanelSimulator::sampleTrends() {
             auto &samples = trends_[st.offset];
             samples.push_back(registerValue(st.offset, 6));
             std::size_t points = std::max<std::size_t>(u16(st.offset + 22), 2);
-            while (samples.size() > points)
-                samples.pop_front();
+            if (samples.size() > points)
+                samples.erase(samples.begin(), samples.end() - static_cast<std::ptrdiff_t>(points));
             next->second += 1000 * std::max<std::int64_t>(u16(st.offset + 24), 1);
         }
 }
