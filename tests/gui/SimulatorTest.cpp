@@ -1,5 +1,6 @@
 // The simulator window on the shipped demo project: the 仿真 command, key
 // buttons, the keyboard, the variable table, run/pause and speed, the log.
+#include "core/model/Organs.h"
 #include "gui/CGRIXDoc.h"
 #include "gui/CMainFrame.h"
 #include "gui/Commands.h"
@@ -65,6 +66,7 @@ private slots:
     void commandInMenuAndToolBar();
     void keysTableAndLog();
     void runPauseSpeedAndRestart();
+    void compileFaultsAreShownNotRun();
 };
 
 void SimulatorTest::commandInMenuAndToolBar() {
@@ -167,6 +169,21 @@ void SimulatorTest::runPauseSpeedAndRestart() {
     QVERIFY(w->panel() != before);
     QCOMPARE(w->panel()->picture(), 2);
     QVERIFY(w->panel()->timeMs() < 1000);
+}
+
+void SimulatorTest::compileFaultsAreShownNotRun() {
+    DemoProgram d;
+    CProject &project = d.app->document()->project();
+    int slot = project.newOrgan(0, 0, 0);
+    setStaticText(project.current()[static_cast<std::size_t>(slot)], std::string(31, 'A')); // wider than the screen
+    d.simulate()->trigger();
+    QCOMPARE(d.prompter.messages.size(), 1);
+    QVERIFY2(d.prompter.messages.first().startsWith(QStringLiteral("工程编译有错误,不能仿真:")),
+             qPrintable(d.prompter.messages.first()));
+    QVERIFY2(d.prompter.messages.first().contains(QStringLiteral("\n错误:画面 1 元件 16 ")),
+             qPrintable(d.prompter.messages.first()));
+    QVERIFY(!d.prompter.messages.first().contains(QLatin1Char('\r')));
+    QVERIFY(!d.window());
 }
 
 QTEST_MAIN(SimulatorTest)

@@ -86,7 +86,7 @@ QAction *installSimulatorCommand(CMainFrame &frame, CGRIXDoc &doc) {
             return;
         auto panel = simulate(doc);
         if (!panel) {
-            doc.prompter().tell(&frame, QString::fromStdString(panel.message()));
+            doc.prompter().tell(&frame, QString::fromStdString(panel.message()).remove(QLatin1Char('\r')));
             return;
         }
         if (!*window) {
