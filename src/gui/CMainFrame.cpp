@@ -1,4 +1,5 @@
 #include "gui/CMainFrame.h"
+#include "gui/simulator/SimulatorCommand.h"
 
 #include "core/app/ProgramHome.h"
 #include "gui/CGRIXDoc.h"
@@ -51,6 +52,7 @@ CMainFrame::CMainFrame(CGRIXDoc &doc, QWidget *parent) : QMainWindow(parent), do
 
     view_ = new CGRIXView(doc_, *this, this);
     connectDialogCommands();
+    installSimulatorCommand(*this, doc_);
     setCentralWidget(view_);
     view_->layoutFromScreen();
     // The lint findings, hidden until the view menu shows them.

@@ -39,7 +39,7 @@ void MainFrameTest::menusAndShortcuts() {
     QVERIFY(titles.contains(QStringLiteral("工程设置(&F)")));
     QVERIFY(titles.contains(QStringLiteral("元件设计(&O)")));
     QMenu *project = p.frame().menuBar()->actions().first()->menu();
-    QCOMPARE(project->actions().at(9)->text(), QStringLiteral("最近工程")); // the tenth item
+    QCOMPARE(project->actions().at(10)->text(), QStringLiteral("最近工程")); // the eleventh item
     const std::pair<int, const char *> texts[] = {
         {ID_FILE_NEW, "新建工程(&N)\tCtrl+N"},
         {ID_FILE_OPEN, "打开工程(&O)...\tCtrl+O"},
@@ -71,7 +71,7 @@ void MainFrameTest::toolBarsAndIcons() {
         order << (a->isSeparator() ? QStringLiteral("|") : a->objectName().mid(3));
     QCOMPARE(order.join(QLatin1Char(' ')),
              QStringLiteral("32771 32772 32773 | 57635 57634 57637 57643 57644 32781 | 32791 32792 32793 32794 | "
-                            "32795 32796 32797 32798 | 32837 32801 32802 | 32799 32809 32808 | 32803"));
+                            "32795 32796 32797 32798 | 32837 32801 32802 | 32799 32809 32808 | 32803 SIMULATE"));
     // Every button has its own 16 x 16 image; menus show the main bar's images.
     std::set<qint64> images;
     std::size_t count = 0;
@@ -85,7 +85,7 @@ void MainFrameTest::toolBarsAndIcons() {
         images.insert(static_cast<qint64>(qHashBits(image.constBits(), static_cast<size_t>(image.sizeInBytes()))));
         QVERIFY(a->isIconVisibleInMenu() || a->parent() == p.frame().organToolBar());
     }
-    QCOMPARE(count, static_cast<std::size_t>(24 + 8));
+    QCOMPARE(count, static_cast<std::size_t>(25 + 8));              // the main bar with 仿真, the organ bar
     QCOMPARE(images.size(), count);                                 // all different
     QVERIFY(p.frame().action(ID_SCREEN_SETTINGS)->icon().isNull()); // no button, no image
 }

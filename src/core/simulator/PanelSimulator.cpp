@@ -153,11 +153,7 @@ bool CPanelSimulator::value(std::size_t statement, unsigned, std::int64_t &out) 
 
 const std::vector<std::int64_t> *CPanelSimulator::trend(std::size_t statement) const {
     auto it = trends_.find(statement);
-    if (it == trends_.end())
-        return nullptr;
-    static thread_local std::vector<std::int64_t> samples;
-    samples.assign(it->second.begin(), it->second.end());
-    return &samples;
+    return it == trends_.end() ? nullptr : &it->second;
 }
 
 const DisplayEdit *CPanelSimulator::edit(std::size_t statement) const {
@@ -166,20 +162,41 @@ const DisplayEdit *CPanelSimulator::edit(std::size_t statement) const {
 
 std::vector<VarAddress> CPanelSimulator::usedAddresses() const {
     std::set<VarAddress> used;
-    for (const auto &[offset, at] : bindings_)
-        used.insert(at);
+    auto add = [&](std::size_t field, int units) {
+        VarAddress at = binding(field);
+        for (int u = 0; at.valid() && u < units; ++u)
+            used.insert({at.variable, at.address + u});
+    };
+    // Only the fields a statement acts on: a jump key's unused registers stay out.
     for (const auto &picture : pictures_)
         for (const Statement &st : picture) {
-            bool two = (st.type == 2 && (u8(st.offset + 7) & kTwoUnits)) ||
-                       ((st.type == 5 || st.type == 6) && (u8(st.offset + 8) & 0x01));
-            VarAddress at = binding(st.offset + (st.type == 2 ? 8 : 6));
-            if (two && at.valid())
-                used.insert({at.variable, at.address + 1});
+            std::size_t s = st.offset;
+            switch (st.type) {
+            case 1:
+            case 4:
+                add(s + 6, 1);
+                break;
+            case 2:
+                add(s + 8, u8(s + 7) & kTwoUnits ? 2 : 1);
+                break;
+            case 3:
+                if (u8(s + 6) & 0x10)
+                    add(s + 10, 1);
+                else if (u8(s + 7) & 0x40)
+                    add(s + 14, 1);
+                break;
+            case 5:
+            case 6:
+                add(s + 6, u8(s + 8) & 0x01 ? 2 : 1);
+                break;
+            default:
+                break;
+            }
         }
+    add(144, 1);
+    add(148, 1);
     std::size_t alarms = u16(162);
-    VarAddress start = binding(alarms + 2);
-    for (int i = 0; start.valid() && i < static_cast<int>(u16(alarms)); ++i)
-        used.insert({start.variable, start.address + i});
+    add(alarms + 2, static_cast<int>(std::min(u16(alarms), 256u)));
     return {used.begin(), used.end()};
 }
 
@@ -526,8 +543,8 @@ void CPanelSimulator::sampleTrends() {
             auto &samples = trends_[st.offset];
             samples.push_back(registerValue(st.offset, 6));
             std::size_t points = std::max<std::size_t>(u16(st.offset + 22), 2);
-            while (samples.size() > points)
-                samples.pop_front();
+            if (samples.size() > points)
+                samples.erase(samples.begin(), samples.end() - static_cast<std::ptrdiff_t>(points));
             next->second += 1000 * std::max<std::int64_t>(u16(st.offset + 24), 1);
         }
 }

@@ -7,7 +7,6 @@
 #include "core/download/PanelRenderer.h"
 #include "core/simulator/ControllerMemory.h"
 
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -142,8 +141,8 @@ private:
     bool unlocked_ = false;
     std::optional<Edit> edit_;
     std::optional<PassEntry> pass_;
-    std::map<int, std::size_t> momentary_; // key -> function-key statement held ON
-    std::map<std::size_t, std::deque<std::int64_t>> trends_;
+    std::map<int, std::size_t> momentary_;                    // key -> function-key statement held ON
+    std::map<std::size_t, std::vector<std::int64_t>> trends_; // oldest sample first
     std::map<std::size_t, std::int64_t> nextSampleMs_;
     std::vector<bool> alarmBits_;
     std::vector<PanelLogEntry> log_;

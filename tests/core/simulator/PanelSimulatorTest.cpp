@@ -66,7 +66,10 @@ bool cellShows(const CPanelSimulator &sim, const DotCanvas &screen, int x, int b
     const auto &img = sim.setup().image;
     std::size_t s = 170 + (img[172] << 8 | img[173]);
     unsigned zero = static_cast<unsigned>(img[s + 10] << 8 | img[s + 11]);
-    unsigned index = ch == ' ' ? 26 : ch == '-' ? 27 : static_cast<unsigned>(ch - '0');
+    unsigned index = ch == ' '   ? 26
+                     : ch == '-' ? 27
+                     : ch >= 'A' ? 10 + static_cast<unsigned>(ch - 'A')
+                                 : static_cast<unsigned>(ch - '0');
     DotCanvas g = renderGlyph(img, zero + index);
     for (int y = 0; y < g.height; ++y)
         for (int gx = 0; gx < g.width; ++gx)
@@ -79,7 +82,7 @@ std::string shownDigits(const CPanelSimulator &sim, int x, int bottom, int cells
     std::string out;
     for (int i = 0; i <= cells; ++i) {
         char found = '?';
-        for (char ch : std::string(" -0123456789"))
+        for (char ch : std::string(" -0123456789ABCDEF"))
             if (cellShows(sim, screen, x + 8 * i, bottom, ch))
                 found = ch;
         out += found;
@@ -119,15 +122,18 @@ TEST(ControllerMemory, AddressesAsTheDeviceNamesThem) {
 
 TEST(PanelSimulator, DataDisplayShowsScaledSignedValues) {
     struct Case {
-        int value, digits, decimals, isSigned, kind;
+        int value, digits, decimals, isSigned, kind, hex;
         const char *shown; // sign cell, then the digit cells
     } cases[] = {
-        {1234, 4, 0, 0, 0, " 1234"},
-        {-56, 4, 0, 1, 0, "-  56"},
-        {253, 4, 1, 1, 0, "  253"},
+        {1234, 4, 0, 0, 0, 0, " 1234"},
+        {-56, 4, 0, 1, 0, 0, "-  56"},
+        {253, 4, 1, 1, 0, 0, "  253"},
         // engineering: 0..1000 raw onto -100..100
-        {750, 4, 0, 1, 1, "   50"},
-        {0, 4, 0, 1, 1, "- 100"},
+        {750, 4, 0, 1, 1, 0, "   50"},
+        {0, 4, 0, 1, 1, 0, "- 100"},
+        // HEX shows the unit's bits, zero-padded, never a sign
+        {0x1A3, 4, 0, 0, 0, 1, " 01A3"},
+        {-1, 4, 0, 1, 0, 1, " FFFF"},
     };
     for (const Case &c : cases) {
         SimFixture f;
@@ -136,6 +142,7 @@ TEST(PanelSimulator, DataDisplayShowsScaledSignedValues) {
         setField(r, dataDisplay::decimals, c.decimals);
         setField(r, dataDisplay::isSigned, c.isSigned);
         setField(r, dataDisplay::dataKind, c.kind);
+        setField(r, dataDisplay::displayMode, c.hex);
         setField(r, dataDisplay::inputUpper, 1000);
         setField(r, dataDisplay::inputLower, 0);
         setField(r, dataDisplay::engUpper, 100);

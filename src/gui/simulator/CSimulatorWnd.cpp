@@ -1,0 +1,336 @@
+#include "gui/simulator/CSimulatorWnd.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace grix::gui {
+
+namespace {
+
+constexpr int kTickMs = 100;
+constexpr int kSpeeds[] = {1, 2, 5, 10, 60};
+const QColor kPaper(0xd8, 0xe4, 0xc8); // a panel's lit background
+const QColor kInk(0x10, 0x18, 0x10);
+
+QImage toImage(const DotCanvas &c, int zoom, const QColor &paper, const QColor &ink) {
+    QImage img(c.width * zoom, c.height * zoom, QImage::Format_RGB32);
+    img.fill(paper);
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x)
+            if (c.ink(x, y))
+                for (int dy = 0; dy < zoom; ++dy)
+                    for (int dx = 0; dx < zoom; ++dx)
+                        img.setPixel(x * zoom + dx, y * zoom + dy, ink.rgb());
+    return img;
+}
+
+QString timeText(std::int64_t ms) {
+    return QString::number(static_cast<double>(ms) / 1000.0, 'f', 1) + QStringLiteral(" s");
+}
+
+} // namespace
+
+QString panelKeyName(int qtKey) {
+    switch (qtKey) {
+    case Qt::Key_Up:
+        return QStringLiteral("∧");
+    case Qt::Key_Down:
+        return QStringLiteral("∨");
+    case Qt::Key_Left:
+        return QStringLiteral("←");
+    case Qt::Key_Right:
+        return QStringLiteral("→");
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return QStringLiteral("ENT");
+    case Qt::Key_Escape:
+        return QStringLiteral("ESC");
+    case Qt::Key_Space:
+        return QStringLiteral("SET");
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        return QStringLiteral("CLR");
+    default:
+        if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
+            return QStringLiteral("F%1").arg(qtKey - Qt::Key_F1 + 1);
+        return {};
+    }
+}
+
+// --- screen ---------------------------------------------------------------
+
+CPanelScreen::CPanelScreen(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("simulatorScreen"));
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(128, 64);
+}
+
+void CPanelScreen::setCanvas(DotCanvas canvas, bool dark) {
+    canvas_ = std::move(canvas);
+    dark_ = dark;
+    update();
+}
+
+int CPanelScreen::zoom() const {
+    if (canvas_.width <= 0 || canvas_.height <= 0)
+        return 1;
+    return std::max(1, std::min((width() - 8) / canvas_.width, (height() - 8) / canvas_.height));
+}
+
+QSize CPanelScreen::sizeHint() const {
+    int w = std::max(canvas_.width, 64), h = std::max(canvas_.height, 32);
+    return {w * 4 + 8, h * 4 + 8};
+}
+
+void CPanelScreen::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    int z = zoom();
+    QImage img = toImage(canvas_, z, dark_ ? kPaper.darker(400) : kPaper, kInk);
+    QPoint at((width() - img.width()) / 2, (height() - img.height()) / 2);
+    p.fillRect(QRect(at - QPoint(4, 4), img.size() + QSize(8, 8)), QColor(0x40, 0x40, 0x40));
+    p.drawImage(at, img);
+}
+
+void CPanelScreen::keyPressEvent(QKeyEvent *event) {
+    if (onKey && !event->isAutoRepeat() && !panelKeyName(event->key()).isEmpty()) {
+        onKey(event->key(), true);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CPanelScreen::keyReleaseEvent(QKeyEvent *event) {
+    if (onKey && !event->isAutoRepeat() && !panelKeyName(event->key()).isEmpty()) {
+        onKey(event->key(), false);
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+// --- window ---------------------------------------------------------------
+
+CSimulatorWnd::CSimulatorWnd(QWidget *parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("simulatorWindow"));
+    setWindowTitle(QStringLiteral("仿真"));
+
+    screen_ = new CPanelScreen(this);
+    screen_->onKey = [this](int key, bool down) { keyFromKeyboard(key, down); };
+    keys_ = new QWidget(this);
+    keys_->setObjectName(QStringLiteral("simulatorKeys"));
+    keyGrid_ = new QGridLayout(keys_);
+    keyGrid_->setContentsMargins(0, 0, 0, 0);
+
+    runButton_ = new QPushButton(QStringLiteral("暂停"), this);
+    runButton_->setObjectName(QStringLiteral("runButton"));
+    runButton_->setCheckable(true);
+    runButton_->setChecked(true);
+    connect(runButton_, &QPushButton::toggled, this,
+            [this](bool on) { runButton_->setText(on ? QStringLiteral("暂停") : QStringLiteral("运行")); });
+    speedBox_ = new QComboBox(this);
+    speedBox_->setObjectName(QStringLiteral("speedBox"));
+    for (int s : kSpeeds)
+        speedBox_->addItem(QStringLiteral("×%1").arg(s), s);
+    timeLabel_ = new QLabel(this);
+    timeLabel_->setObjectName(QStringLiteral("timeLabel"));
+    auto *controls = new QHBoxLayout;
+    controls->addWidget(runButton_);
+    controls->addWidget(new QLabel(QStringLiteral("速度:"), this));
+    controls->addWidget(speedBox_);
+    controls->addStretch();
+    controls->addWidget(timeLabel_);
+
+    auto *left = new QWidget(this);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->addWidget(screen_, 1);
+    leftLayout->addWidget(keys_);
+    leftLayout->addLayout(controls);
+
+    table_ = new QTableWidget(0, 2, this);
+    table_->setObjectName(QStringLiteral("variableTable"));
+    table_->setHorizontalHeaderLabels({QStringLiteral("地址"), QStringLiteral("值")});
+    table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setStretchLastSection(true);
+    connect(table_, &QTableWidget::itemChanged, this, &CSimulatorWnd::valueEdited);
+    log_ = new QPlainTextEdit(this);
+    log_->setObjectName(QStringLiteral("panelLog"));
+    log_->setReadOnly(true);
+    auto *right = new QSplitter(Qt::Vertical, this);
+    right->addWidget(table_);
+    right->addWidget(log_);
+
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(left);
+    split->addWidget(right);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(split);
+
+    timer_ = new QTimer(this);
+    timer_->setInterval(kTickMs);
+    connect(timer_, &QTimer::timeout, this, &CSimulatorWnd::tick);
+    resize(1000, 520);
+}
+
+CSimulatorWnd::~CSimulatorWnd() {
+    // The table commits an open editor while it is destroyed, after the panel is gone.
+    disconnect(table_, nullptr, this, nullptr);
+    timer_->stop();
+}
+
+bool CSimulatorWnd::running() const { return runButton_->isChecked(); }
+int CSimulatorWnd::speed() const { return speedBox_->currentData().toInt(); }
+
+void CSimulatorWnd::start(std::unique_ptr<CPanelSimulator> panel) {
+    panel_ = std::move(panel);
+    logShown_ = 0;
+    log_->clear();
+    rebuildKeys();
+    rebuildTable();
+    refresh();
+    timer_->start();
+    screen_->setFocus();
+}
+
+void CSimulatorWnd::rebuildKeys() {
+    while (QLayoutItem *item = keyGrid_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const auto &names = panel_->setup().keyNames;
+    const int perRow = std::max(1, static_cast<int>((names.size() + 1) / 2));
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        auto *button = new QToolButton(keys_);
+        button->setObjectName(QStringLiteral("simKey%1").arg(k));
+        QString name = QString::fromStdString(names[k]);
+        button->setText(name);
+        button->setToolTip(name);
+        DotCanvas glyph = panel_->keyGlyph(static_cast<int>(k));
+        if (glyph.width > 0 && glyph.height > 0) {
+            // The key's own style, as the panel's key cap shows it.
+            QImage img = toImage(glyph, 2, Qt::white, Qt::black);
+            button->setIcon(QPixmap::fromImage(img));
+            button->setIconSize(img.size());
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        }
+        button->setFocusPolicy(Qt::NoFocus);
+        const int key = static_cast<int>(k);
+        connect(button, &QToolButton::pressed, this, [this, key] {
+            panel_->keyDown(key);
+            refresh();
+        });
+        connect(button, &QToolButton::released, this, [this, key] {
+            panel_->keyUp(key);
+            refresh();
+        });
+        keyGrid_->addWidget(button, static_cast<int>(k) / perRow, static_cast<int>(k) % perRow);
+    }
+}
+
+void CSimulatorWnd::rebuildTable() {
+    rows_ = panel_->usedAddresses();
+    filling_ = true;
+    table_->setRowCount(static_cast<int>(rows_.size()));
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        const CControllerMemory &m = panel_->memory();
+        auto *address = new QTableWidgetItem(QString::fromStdString(m.format(rows_[r])));
+        address->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        table_->setItem(static_cast<int>(r), 0, address);
+        auto *value = new QTableWidgetItem;
+        if (m.variable(rows_[r]).isByte)
+            value->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+        else
+            value->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        table_->setItem(static_cast<int>(r), 1, value);
+    }
+    filling_ = false;
+}
+
+void CSimulatorWnd::refresh() {
+    if (!panel_)
+        return;
+    screen_->setCanvas(panel_->screen(), panel_->saverActive());
+    filling_ = true;
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        QTableWidgetItem *value = table_->item(static_cast<int>(r), 1);
+        if (!value || table_->isPersistentEditorOpen(value))
+            continue;
+        const CControllerMemory &m = panel_->memory();
+        if (m.variable(rows_[r]).isByte) {
+            QString text = QString::number(m.read(rows_[r], 1, true));
+            if (value->text() != text)
+                value->setText(text);
+        } else {
+            Qt::CheckState state = m.bit(rows_[r]) ? Qt::Checked : Qt::Unchecked;
+            if (value->checkState() != state || value->data(Qt::CheckStateRole).isNull())
+                value->setCheckState(state);
+        }
+    }
+    filling_ = false;
+    const auto &entries = panel_->log();
+    for (; logShown_ < entries.size(); ++logShown_) {
+        const PanelLogEntry &e = entries[logShown_];
+        log_->appendPlainText(
+            QStringLiteral("[%1] %2%3")
+                .arg(timeText(e.timeMs), e.write ? QString() : QStringLiteral("注: "), QString::fromStdString(e.text)));
+    }
+    timeLabel_->setText(QStringLiteral("仿真时间 ") + timeText(panel_->timeMs()));
+}
+
+void CSimulatorWnd::tick() {
+    if (panel_ && running()) {
+        panel_->advance(static_cast<std::int64_t>(kTickMs) * speed());
+        refresh();
+    }
+}
+
+void CSimulatorWnd::keyFromKeyboard(int qtKey, bool down) {
+    if (!panel_)
+        return;
+    int key = panel_->keyIndex(panelKeyName(qtKey).toStdString());
+    if (key < 0)
+        return;
+    if (down)
+        panel_->keyDown(key);
+    else
+        panel_->keyUp(key);
+    refresh();
+}
+
+void CSimulatorWnd::valueEdited(QTableWidgetItem *item) {
+    if (filling_ || !panel_ || item->column() != 1 || item->row() >= static_cast<int>(rows_.size()))
+        return;
+    VarAddress at = rows_[static_cast<std::size_t>(item->row())];
+    std::int64_t value = 0;
+    if (panel_->memory().variable(at).isByte) {
+        bool ok = false;
+        value = item->text().trimmed().toLongLong(&ok);
+        if (!ok) {
+            refresh(); // not a number: the old value comes back
+            return;
+        }
+    } else {
+        value = item->checkState() == Qt::Checked ? 1 : 0;
+    }
+    if (!panel_->set(at, value))
+        log_->appendPlainText(QStringLiteral("%1: %2 不在取值范围内")
+                                  .arg(QString::fromStdString(panel_->memory().format(at)))
+                                  .arg(value));
+    refresh();
+}
+
+} // namespace grix::gui

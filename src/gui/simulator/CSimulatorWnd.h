@@ -1,0 +1,85 @@
+#pragma once
+// The simulator window: the panel screen drawn dot for dot, the screen
+// model's keys, the controller's variables, run/pause with a speed for
+// simulated time, and a log of what the panel wrote.
+#include "core/simulator/PanelSimulator.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+class QTableWidgetItem;
+class QTimer;
+class QGridLayout;
+
+namespace grix::gui {
+
+// The panel's screen, each dot an integer number of pixels that fits the widget.
+class CPanelScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit CPanelScreen(QWidget *parent = nullptr);
+    // `dark`: the backlight is off.
+    void setCanvas(DotCanvas canvas, bool dark = false);
+    const DotCanvas &canvas() const { return canvas_; }
+    int zoom() const;
+    QSize sizeHint() const override;
+    // Keys typed while the screen has the focus (Qt key, pressed or released).
+    std::function<void(int, bool)> onKey;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    DotCanvas canvas_{0, 0};
+    bool dark_ = false;
+};
+
+// The screen-model key a keyboard key stands for ("" for none): arrows,
+// Enter for ENT, Esc for ESC, Space for SET, Delete for CLR, F1 … F12.
+QString panelKeyName(int qtKey);
+
+class CSimulatorWnd : public QWidget {
+    Q_OBJECT
+public:
+    explicit CSimulatorWnd(QWidget *parent = nullptr);
+    ~CSimulatorWnd() override;
+
+    // Runs a new panel (a restart drops the old one and its log).
+    void start(std::unique_ptr<CPanelSimulator> panel);
+    CPanelSimulator *panel() const { return panel_.get(); }
+    bool running() const;
+    int speed() const;
+
+private:
+    void rebuildKeys();
+    void rebuildTable();
+    void refresh();
+    void tick();
+    void keyFromKeyboard(int qtKey, bool down);
+    void valueEdited(QTableWidgetItem *item);
+
+    std::unique_ptr<CPanelSimulator> panel_;
+    std::vector<VarAddress> rows_;
+    std::size_t logShown_ = 0;
+    bool filling_ = false;
+    CPanelScreen *screen_ = nullptr;
+    QWidget *keys_ = nullptr;
+    QGridLayout *keyGrid_ = nullptr;
+    QTableWidget *table_ = nullptr;
+    QPushButton *runButton_ = nullptr;
+    QComboBox *speedBox_ = nullptr;
+    QLabel *timeLabel_ = nullptr;
+    QPlainTextEdit *log_ = nullptr;
+    QTimer *timer_ = nullptr;
+};
+
+} // namespace grix::gui

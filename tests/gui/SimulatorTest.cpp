@@ -1,0 +1,190 @@
+// The simulator window on the shipped demo project: the 仿真 command, key
+// buttons, the keyboard, the variable table, run/pause and speed, the log.
+#include "core/model/Organs.h"
+#include "gui/CGRIXDoc.h"
+#include "gui/CMainFrame.h"
+#include "gui/Commands.h"
+#include "gui/simulator/CSimulatorWnd.h"
+#include "support/GuiFixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace grix;
+using namespace grix::gui;
+using grix::test::child;
+
+namespace {
+
+// A started program on a copy of the shipped libraries with the demo open.
+struct DemoProgram {
+    QTemporaryDir home;
+    test::ScriptedPrompter prompter;
+    std::unique_ptr<CGRIXApp> app;
+    DemoProgram() {
+        for (const char *name :
+             {"screen.lib", "device.lib", "style.lib", "lamp.lib", "funckey.lib", "user.lib", "GRIX.slm", "demo.grix"})
+            QFile::copy(QStringLiteral(GRIX_PROGRAM_DIR "/") + QLatin1String(name), home.filePath(QLatin1String(name)));
+        QFile ini(home.filePath(QStringLiteral("GRIX.INI")));
+        ini.open(QIODevice::WriteOnly);
+        ini.write("[TIP]\r\nHIDE=1\r\n");
+        ini.close();
+        app = std::make_unique<CGRIXApp>(&prompter);
+        if (app->initInstance({QStringLiteral("--home"), home.path()}) != 0)
+            qFatal("start-up failed");
+        app->document()->openPath(home.filePath(QStringLiteral("demo.grix")).toStdString());
+    }
+    CMainFrame &frame() { return *app->frame(); }
+    QAction *simulate() { return frame().findChild<QAction *>(QStringLiteral("ID_SIMULATE")); }
+    CSimulatorWnd *window() { return frame().findChild<CSimulatorWnd *>(QStringLiteral("simulatorWindow")); }
+};
+
+int row(QTableWidget *table, const char *address) {
+    for (int r = 0; r < table->rowCount(); ++r)
+        if (table->item(r, 0)->text() == QLatin1String(address))
+            return r;
+    qFatal("no row %s", address);
+    return -1;
+}
+
+} // namespace
+
+class SimulatorTest : public QObject {
+    Q_OBJECT
+private slots:
+    void commandInMenuAndToolBar();
+    void keysTableAndLog();
+    void runPauseSpeedAndRestart();
+    void compileFaultsAreShownNotRun();
+};
+
+void SimulatorTest::commandInMenuAndToolBar() {
+    test::Program p; // no project yet
+    QAction *act = p.frame().findChild<QAction *>(QStringLiteral("ID_SIMULATE"));
+    QVERIFY(act);
+    QCOMPARE(act->text(), QStringLiteral("仿真(&R)\tF5"));
+    QCOMPARE(act->shortcut(), QKeySequence(Qt::Key_F5));
+    QVERIFY(p.frame().mainToolBar()->actions().contains(act));
+    QVERIFY(!act->icon().isNull());
+    QMenu *project = p.frame().menuBar()->actions().first()->menu();
+    const QList<QAction *> items = project->actions();
+    QCOMPARE(items.indexOf(act), items.indexOf(p.frame().action(ID_DOWNLOAD)) + 1);
+    QVERIFY(!act->isEnabled());
+}
+
+void SimulatorTest::keysTableAndLog() {
+    DemoProgram d;
+    QVERIFY(d.simulate()->isEnabled());
+    d.simulate()->trigger();
+    CSimulatorWnd *w = d.window();
+    QVERIFY(w && w->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    CPanelSimulator *panel = w->panel();
+    QCOMPARE(panel->picture(), 0);
+    auto *screen = child<CPanelScreen>(w, "simulatorScreen");
+    QCOMPARE(screen->canvas().width, 192);
+    QVERIFY(screen->zoom() >= 2);
+
+    // The key buttons carry the model's key styles.
+    auto *f1 = child<QToolButton>(w, "simKey7");
+    QCOMPARE(f1->toolTip(), QStringLiteral("F1"));
+    QVERIFY(!f1->icon().isNull());
+    QTest::mouseClick(f1, Qt::LeftButton);
+    QCOMPARE(panel->picture(), 1);
+
+    // The keyboard: Space is SET (启停 toggles M10 here), Esc is ESC (返回).
+    screen->setFocus();
+    QTest::keyClick(screen, Qt::Key_Space);
+    QCOMPARE(panel->memory().read(*panel->memory().parse("M10"), 1, false), 1);
+    auto *log = child<QPlainTextEdit>(w, "panelLog");
+    QVERIFY2(log->toPlainText().contains(QStringLiteral("M10 = 1")), qPrintable(log->toPlainText()));
+    auto *table = child<QTableWidget>(w, "variableTable");
+    QCOMPARE(table->item(row(table, "M10"), 1)->checkState(), Qt::Checked);
+    QTest::keyClick(screen, Qt::Key_Escape);
+    QCOMPARE(panel->picture(), 0);
+
+    // A byte typed into the table reaches the controller and the screen.
+    QTableWidgetItem *d100 = table->item(row(table, "D100"), 1);
+    table->scrollToItem(d100);
+    QRect cell = table->visualItemRect(d100);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(table->currentItem(), d100);
+    QTest::keyClick(table, Qt::Key_F2);
+    auto *editor = table->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("253"));
+    QTest::keyClick(editor, Qt::Key_Return); // the view commits on its next turn
+    QTRY_COMPARE(panel->memory().read(*panel->memory().parse("D100"), 1, true), 253);
+    QVERIFY(screen->canvas().dots == panel->screen().dots);
+
+    // A bit is a check box: the lamp M0 on the main picture.
+    QTableWidgetItem *m0 = table->item(row(table, "M0"), 1);
+    table->scrollToItem(m0);
+    cell = table->visualItemRect(m0);
+    QVERIFY(!panel->memory().bit(*panel->memory().parse("M0")));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 10, cell.center().y()));
+    QVERIFY(panel->memory().bit(*panel->memory().parse("M0")));
+}
+
+void SimulatorTest::runPauseSpeedAndRestart() {
+    DemoProgram d;
+    d.simulate()->trigger();
+    CSimulatorWnd *w = d.window();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto *run = child<QPushButton>(w, "runButton");
+    QVERIFY(w->running());
+    QTest::mouseClick(run, Qt::LeftButton);
+    QVERIFY(!w->running());
+    QCOMPARE(run->text(), QStringLiteral("运行"));
+    std::int64_t paused = w->panel()->timeMs();
+    QTest::qWait(300);
+    QCOMPARE(w->panel()->timeMs(), paused);
+
+    auto *speed = child<QComboBox>(w, "speedBox");
+    speed->setFocus();
+    QTest::keyClick(speed, Qt::Key_End); // ×60
+    QCOMPARE(w->speed(), 60);
+    QTest::mouseClick(run, Qt::LeftButton);
+    QTest::qWait(350);
+    QVERIFY2(w->panel()->timeMs() - paused >= 6000, qPrintable(QString::number(w->panel()->timeMs())));
+    QVERIFY(child<QLabel>(w, "timeLabel")->text().startsWith(QStringLiteral("仿真时间")));
+
+    // F5 again after a change runs the changed project in the same window.
+    CPanelSimulator *before = w->panel();
+    d.app->document()->project().projectSettings.replace(0, 2, "03"); // start on picture 3
+    d.simulate()->trigger();
+    QCOMPARE(d.window(), w);
+    QVERIFY(w->panel() != before);
+    QCOMPARE(w->panel()->picture(), 2);
+    QVERIFY(w->panel()->timeMs() < 1000);
+}
+
+void SimulatorTest::compileFaultsAreShownNotRun() {
+    DemoProgram d;
+    CProject &project = d.app->document()->project();
+    int slot = project.newOrgan(0, 0, 0);
+    setStaticText(project.current()[static_cast<std::size_t>(slot)], std::string(31, 'A')); // wider than the screen
+    d.simulate()->trigger();
+    QCOMPARE(d.prompter.messages.size(), 1);
+    QVERIFY2(d.prompter.messages.first().startsWith(QStringLiteral("工程编译有错误,不能仿真:")),
+             qPrintable(d.prompter.messages.first()));
+    QVERIFY2(d.prompter.messages.first().contains(QStringLiteral("\n错误:画面 1 元件 16 ")),
+             qPrintable(d.prompter.messages.first()));
+    QVERIFY(!d.prompter.messages.first().contains(QLatin1Char('\r')));
+    QVERIFY(!d.window());
+}
+
+QTEST_MAIN(SimulatorTest)
+#include "SimulatorTest.moc"
