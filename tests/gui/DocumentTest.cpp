@@ -371,12 +371,7 @@ void DocumentTest::newAndOpenPromptsOfferYesNoCancel() {
         grix::test::clickButton(modal, "okButton");
     });
     screenWatcher.start(10);
-    QAction *item = nullptr;
-    for (QAction *a : p.frame().menuBar()->actions().first()->menu()->actions())
-        if (a == p.frame().action(command))
-            item = a;
-    QVERIFY(item);
-    item->trigger();
+    grix::test::triggerFromMenuBar(p, command);
     QTest::qWait(30);
 
     const QString question = command == ID_FILE_NEW ? QStringLiteral("当前工程未保存,新建工程前需要保存吗?")
