@@ -3,6 +3,7 @@
 #include "core/io/Files.h"
 #include "core/io/Profile.h"
 #include "core/model/ProjectFile.h"
+#include "core/settings/SettingsDamage.h"
 #include "core/text/Gbk.h"
 #include "gui/CPrompter.h"
 #include "gui/CScreenDlg.h"
@@ -155,6 +156,10 @@ bool CGRIXDoc::readInto(const std::string &path) {
     screenIndex = info.screenIndex;
     deviceIndex = info.deviceIndex;
     completeOpen();
+    // A damaged ration or alarm record is kept as it is; the person hears of
+    // it now rather than losing it at the next edit without a word.
+    for (const std::string &notice : damagedSettingsNotices(*project_))
+        prompter_.tell(window_, QString::fromStdString(notice));
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "core/app/Passphrase.h"
 #include "core/io/RecordList.h"
 #include "core/libraries/Records.h"
+#include "core/settings/DeviceFollow.h"
 #include "gui/CGRIXDoc.h"
 #include "gui/CPrompter.h"
 #include "gui/manage/CCommDeviceManageDlg.h"
@@ -97,33 +98,65 @@ void CSystemManageDlg::onManage() {
     }
 }
 
+namespace {
+// Records may have moved, been renamed or gone. The project keeps to its own
+// record: the remembered position follows it (-1 when it was deleted, so the
+// character-screen dialog treats any choice as a change), and a renamed model
+// lends the project its new name. The rest of a changed model takes effect
+// when the project is opened again.
+void followScreenModel(CGRIXDoc &doc, const CScreenManageDlg &dialog) {
+    if (doc.screenIndex == -1)
+        return;
+    doc.screenIndex = dialog.activeRow();
+    if (!dialog.activeChanged())
+        return;
+    const std::string name = screenModelName(dialog.records()[static_cast<std::size_t>(dialog.activeRow())]);
+    if (name == doc.project().screen.name)
+        return;
+    doc.project().screen.name = name;
+    doc.showScreenModel();
+    doc.setModified();
+}
+
+// A changed device record is the same device: the project takes its name and
+// variables and keeps its ration and alarm settings where they still fit.
+void followCommDevice(CGRIXDoc &doc, const CCommDeviceManageDlg &dialog) {
+    if (doc.deviceIndex == -1)
+        return;
+    doc.deviceIndex = dialog.activeRow();
+    if (!dialog.activeChanged())
+        return;
+    auto device = parseCommDevice(dialog.records()[static_cast<std::size_t>(dialog.activeRow())]);
+    if (!device)
+        return;
+    const FollowResult result = grix::followCommDevice(doc.project(), *device);
+    doc.showDevice();
+    if (result.modified)
+        doc.setModified();
+    for (const std::string &notice : result.notices)
+        doc.prompter().tell(doc.window(), QString::fromStdString(notice));
+}
+} // namespace
+
 void openManagement(CGRIXDoc &doc, bool screens, QWidget *parent) {
     if (doc.managementOpener) {
         doc.managementOpener(screens);
         return;
     }
-    bool written = false;
     if (screens) {
         CScreenManageDlg dialog(doc, parent);
+        if (!dialog.loaded())
+            return;
         dialog.exec();
-        written = dialog.written();
+        if (dialog.written())
+            followScreenModel(doc, dialog);
     } else {
         CCommDeviceManageDlg dialog(doc, parent);
+        if (!dialog.loaded())
+            return;
         dialog.exec();
-        written = dialog.written();
-    }
-    if (!written)
-        return;
-    // Records may have moved or gone: the remembered positions follow the
-    // names of the open project's model and device, so that the character-
-    // screen dialog offers what is active (or nothing when it was deleted).
-    const ProgramPaths &paths = doc.paths();
-    if (screens) {
-        if (auto records = readRecordList(paths.screenLib); records && doc.screenIndex != -1)
-            doc.screenIndex = findScreenModel(*records, doc.project().screen.name);
-    } else {
-        if (auto records = readRecordList(paths.deviceLib); records && doc.deviceIndex != -1)
-            doc.deviceIndex = findCommDevice(*records, doc.project().deviceName);
+        if (dialog.written())
+            followCommDevice(doc, dialog);
     }
 }
 

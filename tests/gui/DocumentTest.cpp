@@ -49,6 +49,7 @@ private slots:
     void promptsStopWhenSaveDoesNotHappen_data();
     void promptsStopWhenSaveDoesNotHappen();
     void closePrompt();
+    void damagedSettingsRecordsAreToldAndKept();
     void newAndOpenPromptsOfferYesNoCancel_data();
     void newAndOpenPromptsOfferYesNoCancel();
     void droppedFiles();
@@ -371,12 +372,7 @@ void DocumentTest::newAndOpenPromptsOfferYesNoCancel() {
         grix::test::clickButton(modal, "okButton");
     });
     screenWatcher.start(10);
-    QAction *item = nullptr;
-    for (QAction *a : p.frame().menuBar()->actions().first()->menu()->actions())
-        if (a == p.frame().action(command))
-            item = a;
-    QVERIFY(item);
-    item->trigger();
+    grix::test::triggerFromMenuBar(p, command);
     QTest::qWait(30);
 
     const QString question = command == ID_FILE_NEW ? QStringLiteral("当前工程未保存,新建工程前需要保存吗?")
@@ -401,6 +397,52 @@ void DocumentTest::newAndOpenPromptsOfferYesNoCancel() {
         QCOMPARE(QString::fromStdString(p.doc().projectPath), other);
         QCOMPARE(p.doc().project().pictureCount, 2);
     }
+}
+
+// A ration or alarm record that does not parse is reported when the project
+// opens, and survives the settings dialogs confirmed without an edit and a
+// save byte for byte.
+void DocumentTest::damagedSettingsRecordsAreToldAndKept() {
+    Program p;
+    p.newProject(3);
+    const std::string ration = "000a0000g00000"; // 'g' is the 9th character
+    const std::string alarm = std::string("02"
+                                          "0"
+                                          "0000"
+                                          "00"
+                                          "08"
+                                          "10") +
+                              "02A1" + "09AB"; // runs out at 18
+    p.doc().project().rationSettings = ration;
+    p.doc().project().alarmSettings = alarm;
+    const QString file = p.path(QStringLiteral("damaged.grix"));
+    p.prompter.fileNames = {file};
+    QVERIFY(p.doc().onFileSaveAs());
+    const std::string saved = *readFile(file.toStdString());
+
+    p.newProject(3);
+    p.prompter.buttons = {QMessageBox::No};
+    p.prompter.messages.clear();
+    p.prompter.fileNames = {file};
+    grix::test::triggerFromMenuBar(p, ID_FILE_OPEN);
+    QCOMPARE(QString::fromStdString(p.doc().projectPath), file);
+    const QStringList told = p.prompter.messages.filter(QStringLiteral("记录已损坏"));
+    QCOMPARE(told.size(), 2);
+    QVERIFY2(told[0].contains(QStringLiteral("配方设定")) && told[0].contains(QStringLiteral("第 9 个字符")),
+             qPrintable(told[0]));
+    QVERIFY2(told[1].contains(QStringLiteral("报警列表设定")) && told[1].contains(QStringLiteral("第 18 个字符")),
+             qPrintable(told[1]));
+
+    for (int command : {ID_RATION_SETTINGS, ID_ALARM_SETTINGS}) {
+        auto watcher = grix::test::onNextModal([](QWidget *modal) { grix::test::clickButton(modal, "okButton"); });
+        grix::test::triggerFromMenuBar(p, command);
+    }
+    QCOMPARE(p.doc().project().rationSettings, ration);
+    QCOMPARE(p.doc().project().alarmSettings, alarm);
+    QVERIFY(!p.doc().modified);
+    p.doc().modified = true;
+    grix::test::triggerFromMenuBar(p, ID_FILE_SAVE);
+    QCOMPARE(*readFile(file.toStdString()), saved);
 }
 
 void DocumentTest::closePrompt() {

@@ -1,13 +1,17 @@
 // The screen-model and comm-device management dialogs and their record dialogs.
+#include "core/app/Passphrase.h"
 #include "core/io/Files.h"
 #include "core/io/RecordList.h"
 #include "core/libraries/Records.h"
+#include "core/settings/AlarmSettings.h"
+#include "core/settings/RationSettings.h"
 #include "core/styles/StyleLibrary.h"
 #include "core/styles/StyleRecord.h"
 #include "core/text/Gbk.h"
 #include "gui/CGRIXDoc.h"
 #include "gui/CMainFrame.h"
 #include "gui/CSystemManageDlg.h"
+#include "gui/Commands.h"
 #include "gui/manage/CAddBitVariableDlg.h"
 #include "gui/manage/CAddByteVariableDlg.h"
 #include "gui/manage/CAddKeyDlg.h"
@@ -21,6 +25,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -95,6 +101,43 @@ DeviceVariable variable(bool isByte, const char *name, bool readOnly) {
 
 std::string library(const Program &p, const char *name) { return *readFile(p.dir.file(name)); }
 
+const char *const kAdminPassphrase = "Adm1n!x";
+
+// "系统管理" from the menu bar: the passphrase is typed, the kind chosen and
+// "管理" clicked; `manage` then acts on the management dialog that opens.
+void manageThroughMenu(Program &p, bool screens, const std::function<void(QWidget *)> &manage) {
+    QVERIFY(setPassphrase(passphrasePath(p.dir.dir()), PassphraseKind::Administrator, kAdminPassphrase).ok());
+    std::shared_ptr<grix::test::ModalWatcher> managed;
+    auto system = onNextModal([&](QWidget *dlg) {
+        QCOMPARE(dlg->objectName(), QStringLiteral("CSystemManageDlg"));
+        QTest::mouseClick(child<QRadioButton>(dlg, screens ? "screenRadio" : "deviceRadio"), Qt::LeftButton);
+        QTest::keyClicks(child<QLineEdit>(dlg, "passphraseEdit"), QString::fromLatin1(kAdminPassphrase));
+        managed = onNextModal(manage);
+        QTest::mouseClick(child<QPushButton>(dlg, "manageButton"), Qt::LeftButton);
+    });
+    grix::test::triggerFromMenuBar(p, ID_SYSTEM_MANAGE);
+}
+
+// In a management dialog: "修改" on `row`, the name retyped in the record
+// dialog (after `prepare`), "确定", then "退出".
+void renameRow(QWidget *dlg, int row, const QString &name, const std::function<void(QWidget *)> &prepare) {
+    selectListRow(dlg, "recordList", row);
+    auto edit = onNextModal([&](QWidget *record) {
+        prepare(record);
+        auto *field = child<QLineEdit>(record, "nameEdit");
+        field->selectAll();
+        QTest::keyClicks(field, name);
+        clickButton(record, "okButton");
+    });
+    clickButton(dlg, "changeButton");
+    clickButton(dlg, "exitButton");
+}
+
+void confirmScreenSettings(Program &p) {
+    auto watcher = onNextModal([](QWidget *dlg) { clickButton(dlg, "okButton"); });
+    p.frame().action(ID_SCREEN_SETTINGS)->trigger();
+}
+
 } // namespace
 
 class ManageDlgTest : public QObject {
@@ -119,6 +162,9 @@ private slots:
     void bitVariableChecks();
     void byteVariableFields();
     void activeDeviceFollowsARewrite();
+    void renamedActiveRecordsStayTheProjects();
+    void unreadableLibraryIsNeverManaged_data();
+    void unreadableLibraryIsNeverManaged();
 };
 
 void ManageDlgTest::screenModelAddChangeDelete() {
@@ -879,6 +925,93 @@ void ManageDlgTest::activeDeviceFollowsARewrite() {
     openManagement(p.doc(), false, &p.frame());
     QCOMPARE(p.prompter.messages.last(), QStringLiteral("修改后请重启软件使设置生效!"));
     QCOMPARE(p.doc().deviceIndex, 2);
+}
+
+// Renaming the project's own device or model in management is no change of
+// device: the project follows its record under the new name and keeps its
+// ration and alarm settings, clipboard and undo.
+void ManageDlgTest::renamedActiveRecordsStayTheProjects() {
+    Program p;
+    p.newProject(3); // "OTHER"
+    CProject &project = p.doc().project();
+    RationSettings ration;
+    ration.rationLength = 10;
+    QVERIFY(storeRationSettings(project, ration));
+    AlarmSettings alarms = defaultAlarmSettings(project);
+    alarms.texts = {"A1", "A2"};
+    storeAlarmSettings(project, alarms);
+    const std::string rationBefore = project.rationSettings;
+    const std::string alarmBefore = project.alarmSettings;
+    project.clipboardCount = 1;
+
+    manageThroughMenu(p, false, [](QWidget *dlg) {
+        QCOMPARE(dlg->objectName(), QStringLiteral("CCommDeviceManageDlg"));
+        renameRow(dlg, 3, QStringLiteral("OTHERX"), [](QWidget *) {});
+    });
+    QCOMPARE(p.prompter.messages.last(), QStringLiteral("修改后请重启软件使设置生效!"));
+    QCOMPARE(project.deviceName, std::string("OTHERX"));
+    QCOMPARE(p.doc().deviceIndex, 3);
+    QVERIFY(p.doc().modified);
+
+    confirmScreenSettings(p);
+    QCOMPARE(p.doc().deviceIndex, 3);
+    QCOMPARE(project.rationSettings, rationBefore);
+    QCOMPARE(project.alarmSettings, alarmBefore);
+    QCOMPARE(project.clipboardCount, 1);
+
+    // The screen model: renamed (its keys styled so that it passes).
+    manageThroughMenu(p, true, [](QWidget *dlg) {
+        QCOMPARE(dlg->objectName(), QStringLiteral("CScreenManageDlg"));
+        renameRow(dlg, 0, QStringLiteral("S192X"), [](QWidget *modal) {
+            qobject_cast<CScreenParameterDlg *>(modal)->styleChooser = [](QWidget *) { return std::string("H0000"); };
+            auto *keys = child<QTreeWidget>(modal, "keyList");
+            for (int row : {0, 1})
+                emit keys->itemDoubleClicked(keys->topLevelItem(row), 2);
+        });
+    });
+    QCOMPARE(project.screen.name, std::string("S192X"));
+    QCOMPARE(p.doc().screenIndex, 0);
+    confirmScreenSettings(p);
+    QCOMPARE(project.screen.name, std::string("S192X"));
+    QCOMPARE(project.clipboardCount, 1);
+    QCOMPARE(project.rationSettings, rationBefore);
+}
+
+// A library that cannot be read whole is never opened for management, so
+// leaving management can never write over the records it could not read.
+void ManageDlgTest::unreadableLibraryIsNeverManaged_data() {
+    QTest::addColumn<bool>("screens");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    const QByteArray truncated = QByteArray::fromStdString(formatRecordList({"0", "1", "2"})).chopped(2);
+    const QByteArray tooMany = QByteArray::fromStdString(formatRecordList(std::vector<std::string>(101, "x")));
+    for (bool screens : {true, false}) {
+        const char *kind = screens ? "screen.lib" : "device.lib";
+        QTest::addRow("%s truncated", kind) << screens << truncated << QStringLiteral("第 3 条记录超出文件末尾");
+        QTest::addRow("%s over 100", kind) << screens << tooMany << QStringLiteral("101 条记录");
+        QTest::addRow("%s empty file", kind) << screens << QByteArray() << QStringLiteral("没有记录数");
+    }
+}
+
+void ManageDlgTest::unreadableLibraryIsNeverManaged() {
+    QFETCH(bool, screens);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    Program p;
+    const char *name = screens ? "screen.lib" : "device.lib";
+    QVERIFY(writeFileAtomic(p.dir.file(name), bytes.toStdString()).ok());
+    QStringList opened;
+    manageThroughMenu(p, screens, [&opened](QWidget *dlg) {
+        opened << dlg->objectName();
+        clickButton(dlg, "exitButton");
+    });
+    QTest::qWait(50);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened.join(QLatin1Char(','))));
+    QVERIFY(!p.prompter.messages.isEmpty());
+    QVERIFY2(p.prompter.messages.last().contains(QString::fromStdString(p.dir.file(name))),
+             qPrintable(p.prompter.messages.last()));
+    QVERIFY2(p.prompter.messages.last().contains(reason), qPrintable(p.prompter.messages.last()));
+    QCOMPARE(QByteArray::fromStdString(library(p, name)), bytes);
 }
 
 QTEST_MAIN(ManageDlgTest)

@@ -6,6 +6,7 @@
 #include "core/styles/StyleLibrary.h"
 #include "core/styles/StyleRecord.h"
 #include "core/text/Gbk.h"
+#include "gui/Commands.h"
 #include "gui/styles/CAddStyleDlg.h"
 #include "gui/styles/COrganToolBoxDlg.h"
 #include "gui/styles/CSelectStyleDlg.h"
@@ -13,6 +14,8 @@
 #include "support/GuiFixture.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -110,6 +113,7 @@ QStringList rowTexts(QTreeWidget *list, int row) {
 class StyleDialogsTest : public QObject {
     Q_OBJECT
 private slots:
+    void deletionChangesBothFilesOrNeither();
     void selectReturnsReference_data();
     void selectReturnsReference();
     void selectListsRowsAndNarrowsForScrollBar();
@@ -505,6 +509,45 @@ void StyleDialogsTest::previewCentresAndScrollsWithinLimits() {
     QCOMPARE(frame.pixel(left, top) == qRgb(255, 255, 255), offset.x() == 0);
     if (left > 0)
         QVERIFY(frame.pixel(left - 1, top) != qRgb(0, 0, 0) && frame.pixel(left - 1, top) != qRgb(255, 255, 255));
+}
+
+// A deletion rewrites the library and style.lib. When style.lib cannot be
+// replaced the library must stay as it was, or every later style would lose
+// its number's description and the count would run past the library.
+void StyleDialogsTest::deletionChangesBothFilesOrNeither() {
+    Program p;
+    std::vector<std::string> five;
+    for (int i = 0; i < 5; ++i)
+        five.push_back(pattern(i + 1, 2));
+    writeStyles(p.dir.dir(), {Styles{five, {"a", "b", "c", "d", "e"}}, Styles{}, Styles{}});
+    const std::string lampBefore = readBytes(p.dir.file("lamp.lib"));
+    const std::string indexBefore = readBytes(p.dir.file("style.lib"));
+    const QString indexPath = p.path(QStringLiteral("style.lib"));
+
+    p.prompter.realBoxes = true;
+    int rowsAfterFailure = -1;
+    auto toolbox = grix::test::onNextModal([&](QWidget *dlg) {
+        auto *list = child<QTreeWidget>(dlg, "styleList");
+        list->setCurrentItem(list->topLevelItem(2));
+        // style.lib cannot be replaced: a folder stands in its place.
+        QVERIFY(QFile::remove(indexPath));
+        QVERIFY(QDir().mkdir(indexPath));
+        p.prompter.buttons = {QMessageBox::Yes, QMessageBox::Ok};
+        QTest::mouseClick(buttonOf(dlg, "deleteButton"), Qt::LeftButton);
+        rowsAfterFailure = list->topLevelItemCount();
+        QVERIFY(QDir().rmdir(indexPath));
+        QVERIFY(writeFileAtomic(indexPath.toStdString(), indexBefore).ok());
+        clickButton(dlg, "exitButton");
+    });
+    grix::test::triggerFromMenuBar(p, ID_TOOLBOX);
+
+    QCOMPARE(p.prompter.messages.size(), 2);
+    QVERIFY2(p.prompter.messages[1].contains(QStringLiteral("style.lib")), qPrintable(p.prompter.messages[1]));
+    QCOMPARE(rowsAfterFailure, 5);
+    QCOMPARE(readBytes(p.dir.file("lamp.lib")), lampBefore);
+    QCOMPARE(readBytes(p.dir.file("style.lib")), indexBefore);
+    QVERIFY(!QFile::exists(p.path(QStringLiteral("temp.lib"))));
+    QCOMPARE(QDir(p.path(QString())).entryList(QDir::Files).filter(QStringLiteral(".tmp")), QStringList());
 }
 
 QTEST_MAIN(StyleDialogsTest)

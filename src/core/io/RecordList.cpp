@@ -40,6 +40,17 @@ Result<std::vector<std::string>> readRecordList(const std::string &path) {
     return parseRecordList(*data, path);
 }
 
+Result<std::vector<std::string>> readRecordListForRewrite(const std::string &path) {
+    auto data = readFile(path);
+    if (!data)
+        return data.status();
+    ByteReader in(*data);
+    if (auto count = in.i32(); count && *count > kMaxLibraryRecords)
+        return Result<std::vector<std::string>>::failure(path + " 含有 " + std::to_string(*count) + " 条记录, 多于 " +
+                                                         std::to_string(kMaxLibraryRecords) + " 条, 无法完整保存");
+    return parseRecordList(*data, path);
+}
+
 Status writeRecordList(const std::string &path, const std::vector<std::string> &records) {
     return writeFileAtomic(path, formatRecordList(records));
 }

@@ -18,6 +18,10 @@ Result<std::vector<std::string>> parseRecordList(std::string_view data, const st
 std::string formatRecordList(const std::vector<std::string> &records);
 
 Result<std::vector<std::string>> readRecordList(const std::string &path);
+// For a caller that will write the whole list back (the management dialogs):
+// anything that would not survive the rewrite is refused instead, so a file
+// with more than 100 records is refused rather than cut.
+Result<std::vector<std::string>> readRecordListForRewrite(const std::string &path);
 Status writeRecordList(const std::string &path, const std::vector<std::string> &records);
 
 } // namespace grix

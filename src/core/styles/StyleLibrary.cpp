@@ -2,6 +2,7 @@
 
 #include "core/io/Bytes.h"
 #include "core/io/Files.h"
+#include "core/styles/StyleBrowsing.h"
 #include "core/styles/StyleRecord.h"
 
 #include <cerrno>
@@ -255,6 +256,46 @@ Status deleteStyle(const std::string &dir, StyleKind kind, int count, int index)
         return loaded.status();
     loaded->records.erase(loaded->records.begin() + index);
     return rewriteLibrary(dir, kind, loaded->records);
+}
+
+Status deleteStyleAndDescription(const std::string &dir, StyleKind kind, StyleIndex &styleIndex, int index) {
+    if (!validKindIndex(kind))
+        return Status::failure("样式类别无效。");
+    const std::string libraryPath = inDir(dir, styleLibraryFileName(kind));
+    const std::string indexPath = inDir(dir, kStyleIndexFileName);
+    auto oldBytes = readFile(libraryPath);
+    if (!oldBytes)
+        return oldBytes.status();
+    auto loaded = loadForRewrite(dir, kind, styleIndex.count(kind), index);
+    if (!loaded)
+        return loaded.status();
+    loaded->records.erase(loaded->records.begin() + index);
+    StyleIndex shorter = styleIndex;
+    removeStyleDescription(shorter, kind, index);
+
+    // Both new files are written in full first; only then are they swapped
+    // in, the library first. When style.lib cannot follow, the old library
+    // goes back.
+    auto library = prepareReplacement(libraryPath, formatStyleLibrary(loaded->records));
+    if (!library)
+        return library.status();
+    auto indexFile = prepareReplacement(indexPath, formatStyleIndex(shorter));
+    if (!indexFile) {
+        discardReplacement(*library);
+        return indexFile.status();
+    }
+    if (Status st = commitReplacement(*library, libraryPath); !st) {
+        discardReplacement(*indexFile);
+        return st;
+    }
+    if (Status st = commitReplacement(*indexFile, indexPath); !st) {
+        if (Status back = writeFileAtomic(libraryPath, *oldBytes); !back)
+            return Status::failure(st.message() + "\n" + back.message() + "\n" + libraryPath +
+                                   " 已删去该样式, 但 style.lib 未能更新。");
+        return Status::failure(st.message() + "\n样式未删除。");
+    }
+    styleIndex = std::move(shorter);
+    return Status::success();
 }
 
 } // namespace grix

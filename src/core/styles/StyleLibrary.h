@@ -76,6 +76,11 @@ Status appendStyle(const std::string &dir, StyleKind kind, std::string_view reco
 // updates style.lib.
 Status replaceStyle(const std::string &dir, StyleKind kind, int count, int index, std::string_view record);
 Status deleteStyle(const std::string &dir, StyleKind kind, int count, int index);
+// Deletes the style at `index` together with its description in `styleIndex`
+// (counts and descriptions as the caller holds them): the library and
+// style.lib are both replaced, or on any failure both left as they were and
+// `styleIndex` unchanged, so the count never parts from the library.
+Status deleteStyleAndDescription(const std::string &dir, StyleKind kind, StyleIndex &styleIndex, int index);
 
 // Whole libraries, for the tools that build the shipped set.
 std::string formatStyleLibrary(const std::vector<std::string> &records);

@@ -19,7 +19,7 @@ ManageDlgTexts deviceTexts() {
 CCommDeviceManageDlg::CCommDeviceManageDlg(CGRIXDoc &doc, QWidget *parent)
     : CRecordManageDlg(
           doc, deviceTexts(), doc.paths().deviceLib, [](const std::string &record) { return commDeviceName(record); },
-          false, parent) {}
+          false, doc.deviceIndex, doc.project().deviceName, parent) {}
 
 std::optional<std::string> CCommDeviceManageDlg::editRecord(const std::string &record) {
     return runRecordDialog<CCommDeviceDlg>(record, [](const std::string &r) { return parseCommDevice(r); });

@@ -16,7 +16,7 @@ namespace grix::gui {
 
 CRecordManageDlg::CRecordManageDlg(CGRIXDoc &doc, const ManageDlgTexts &texts, std::string libraryPath,
                                    std::function<std::string(const std::string &)> nameOf, bool restricted,
-                                   QWidget *parent)
+                                   int activeRow, const std::string &activeName, QWidget *parent)
     : QDialog(parent), doc_(doc), libraryPath_(std::move(libraryPath)), nameOf_(std::move(nameOf)),
       restricted_(restricted), emptyMessage_(texts.emptyMessage) {
     setObjectName(texts.objectName);
@@ -53,11 +53,28 @@ CRecordManageDlg::CRecordManageDlg(CGRIXDoc &doc, const ManageDlgTexts &texts, s
     connect(deleteButton_, &QPushButton::clicked, this, &CRecordManageDlg::onDelete);
     connect(exitButton, &QPushButton::clicked, this, &CRecordManageDlg::reject);
 
-    auto read = readRecordList(libraryPath_);
-    if (read)
+    // A library that cannot be read whole is never managed: leaving would
+    // replace it with what the list holds, and every unread record is lost.
+    auto read = readRecordListForRewrite(libraryPath_);
+    if (read) {
         records_ = std::move(*read);
-    else
-        doc_.prompter().tell(parent, QString::fromStdString(read.message()));
+        loaded_ = true;
+    } else {
+        doc_.prompter().tell(parent, texts.caption + QStringLiteral("无法打开, 库文件未作任何修改:\n") +
+                                         QString::fromStdString(read.message()));
+    }
+    // The project's record: at its remembered place, or (when the file was
+    // changed meanwhile) the first with its name.
+    if (activeRow >= 0) {
+        const auto named = [&](int row) { return nameOf_(records_[static_cast<std::size_t>(row)]) == activeName; };
+        const int count = static_cast<int>(records_.size());
+        activeRow_ = activeRow < count && named(activeRow) ? activeRow : -1;
+        for (int row = 0; row < count && activeRow_ < 0; ++row)
+            if (named(row))
+                activeRow_ = row;
+        if (activeRow_ >= 0)
+            activeRecord_ = records_[static_cast<std::size_t>(activeRow_)];
+    }
     for (const std::string &record : records_)
         addRow(record);
 
@@ -122,6 +139,10 @@ void CRecordManageDlg::onDelete() {
     if (row < 0 || restricted_)
         return;
     lastRow_ = -1;
+    if (row == activeRow_)
+        activeRow_ = -1;
+    else if (row < activeRow_)
+        --activeRow_;
     records_.erase(records_.begin() + row);
     delete list_->takeTopLevelItem(row);
     list_->clearSelection();
@@ -134,6 +155,10 @@ void CRecordManageDlg::onDelete() {
 }
 
 void CRecordManageDlg::reject() {
+    if (!loaded_) {
+        QDialog::reject();
+        return;
+    }
     if (records_.empty()) {
         doc_.prompter().tell(this, emptyMessage_);
         return;

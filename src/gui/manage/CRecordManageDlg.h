@@ -36,6 +36,16 @@ public:
     bool changed() const { return changed_; }
     // True once the library has been rewritten on leaving.
     bool written() const { return written_; }
+    // False when the library could not be read whole: the dialog must not be
+    // shown, since leaving it would write a list without the unread records.
+    // The reason has been told already.
+    bool loaded() const { return loaded_; }
+    // Position of the open project's record after the edits, -1 when it was
+    // deleted (or none was active); whether that record was changed.
+    int activeRow() const { return activeRow_; }
+    bool activeChanged() const {
+        return activeRow_ >= 0 && records_[static_cast<std::size_t>(activeRow_)] != activeRecord_;
+    }
 
 public slots:
     // "退出" is the dialog's cancel command: Escape and the close box take it too.
@@ -43,8 +53,11 @@ public slots:
 
 protected:
     // `restricted`: models may be neither added nor deleted (display manager).
+    // `activeRow`, `activeName`: where the open project's record was found
+    // and its name (-1 when no project is set up).
     CRecordManageDlg(CGRIXDoc &doc, const ManageDlgTexts &texts, std::string libraryPath,
-                     std::function<std::string(const std::string &)> nameOf, bool restricted, QWidget *parent);
+                     std::function<std::string(const std::string &)> nameOf, bool restricted, int activeRow,
+                     const std::string &activeName, QWidget *parent);
     // Opens the record dialog; empty text for a new record. Returns the new
     // record, or nothing when the dialog was cancelled.
     virtual std::optional<std::string> editRecord(const std::string &record) = 0;
@@ -82,6 +95,9 @@ private:
     std::vector<std::string> records_;
     bool changed_ = false;
     bool written_ = false;
+    bool loaded_ = false;
+    int activeRow_ = -1;
+    std::string activeRecord_;
     int lastRow_ = -1;
     QTreeWidget *list_ = nullptr;
     QPushButton *addButton_ = nullptr;

@@ -19,7 +19,7 @@ ManageDlgTexts screenTexts() {
 CScreenManageDlg::CScreenManageDlg(CGRIXDoc &doc, QWidget *parent)
     : CRecordManageDlg(
           doc, screenTexts(), doc.paths().screenLib, [](const std::string &record) { return screenModelName(record); },
-          doc.accessLevel != AccessLevel::Administrator, parent) {}
+          doc.accessLevel != AccessLevel::Administrator, doc.screenIndex, doc.project().screen.name, parent) {}
 
 std::optional<std::string> CScreenManageDlg::editRecord(const std::string &record) {
     return runRecordDialog<CScreenParameterDlg>(record, [](const std::string &r) { return parseScreenModel(r); });

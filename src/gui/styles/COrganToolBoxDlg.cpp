@@ -229,13 +229,12 @@ void COrganToolBoxDlg::onDelete() {
     if (doc_.prompter().ask(this, QStringLiteral("样式删除可能造成工程样式无法寻址!\n是否确定删除当前样式?"),
                             QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    if (Status deleted = deleteStyle(dir_, kind_, index_.count(kind_), selected_); !deleted) {
+    // The library and style.lib change together or not at all.
+    if (Status deleted = deleteStyleAndDescription(dir_, kind_, index_, selected_); !deleted) {
         doc_.prompter().tell(this, QString::fromStdString(deleted.message()));
         return;
     }
-    removeStyleDescription(index_, kind_, selected_);
     stylesChanged_ = true;
-    writeIndex();
     fillList();
 }
 

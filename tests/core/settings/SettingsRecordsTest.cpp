@@ -1,6 +1,7 @@
 #include "core/settings/AlarmSettings.h"
 #include "core/settings/ProjectSettings.h"
 #include "core/settings/RationSettings.h"
+#include "core/settings/SettingsDamage.h"
 #include "core/text/Gbk.h"
 #include "model/ModelFixtures.h"
 
@@ -245,4 +246,48 @@ TEST(AlarmRecord, FormatParseAndDefaults) {
     EXPECT_EQ(def.texts.size(), 8u);
     EXPECT_EQ(filterAlarmStart(p->variables[2], "3", "9").text, "3"); // not an octal digit
     EXPECT_EQ(filterAlarmStart(p->variables[2], "3", "17").text, "7");
+}
+
+TEST(SettingsRecordDamage, FirstUnreadablePosition) {
+    const std::string head = "01"
+                             "0"
+                             "0000"
+                             "00"
+                             "08"
+                             "10"; // one alarm, 13 characters
+    struct Case {
+        std::string record;
+        bool alarm;
+        int at; // -1: sound
+    } cases[] = {
+        {"", false, -1},
+        {"000a0001002000", false, -1},
+        {"000a0000g00000", false, 8},
+        {"000a00", false, 6},
+        {"000a00010020001", false, 14},
+        {"", true, -1},
+        {"00"
+         "0"
+         "0000"
+         "00"
+         "08"
+         "10",
+         true, -1},
+        {head + "02AB", true, -1},
+        {"02" + head.substr(2) +
+             "02A1"
+             "02B",
+         true, 17}, // the second text runs past the end
+        {head + "02AB"
+                "X",
+         true, 17},                       // bytes after the last text
+        {head + "0", true, 14},           // a length field cut short
+        {"11" + head.substr(2), true, 0}, // 17 alarms
+        {"0100z" + head.substr(5) + "02AB", true, 4},
+        {"01000", true, 5},
+    };
+    for (const Case &c : cases) {
+        const auto at = c.alarm ? alarmRecordDamage(c.record) : rationRecordDamage(c.record);
+        EXPECT_EQ(at ? static_cast<int>(*at) : -1, c.at) << c.record;
+    }
 }

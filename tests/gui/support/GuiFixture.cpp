@@ -10,6 +10,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -144,6 +146,18 @@ QString Program::writeProjectFile(const QString &name, int pictures) {
     if (!doc().onFileSaveAs())
         qFatal("save failed");
     return path(name);
+}
+
+void triggerFromMenuBar(Program &p, int command) {
+    QAction *wanted = p.frame().action(command);
+    for (QAction *menu : p.frame().menuBar()->actions())
+        if (menu->menu())
+            for (QAction *item : menu->menu()->actions())
+                if (item == wanted) {
+                    item->trigger();
+                    return;
+                }
+    QTest::qFail(qPrintable(QStringLiteral("no menu item for command %1").arg(command)), __FILE__, __LINE__);
 }
 
 class ModalWatcher {

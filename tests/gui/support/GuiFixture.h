@@ -68,6 +68,10 @@ struct Program {
     QString writeProjectFile(const QString &name, int pictures = 1);
 };
 
+// Triggers the command's item in the menus of the menu bar (the test fails
+// when no menu holds it).
+void triggerFromMenuBar(Program &p, int command);
+
 // The child of `w` with this object name; the test ends when there is none.
 template <typename T> T *child(QWidget *w, const char *name) {
     T *c = w->findChild<T *>(QString::fromLatin1(name));
