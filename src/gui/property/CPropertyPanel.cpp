@@ -511,6 +511,8 @@ void CPropertyPanel::onNumberEdited(int id) {
         break;
     case 1083:
     case 1085:
+        if (type_ != 7)
+            return; // header fields, never written into an organ
         hi = 64, f = id == 1083 ? header::upPicture : header::downPicture;
         break;
     default:

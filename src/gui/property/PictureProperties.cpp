@@ -28,6 +28,10 @@ void CPropertyPanel::fillPicture() {
 }
 
 void CPropertyPanel::onDescriptionEdited() {
+    // The description belongs to the picture panel: once the panel shows an
+    // organ, record() is that organ, which must never get a header's text.
+    if (type_ != 7)
+        return;
     const auto typed = typedGbk(1081);
     if (!typed)
         return;
