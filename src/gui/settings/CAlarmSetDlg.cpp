@@ -130,10 +130,11 @@ CAlarmSetDlg::CAlarmSetDlg(CGRIXDoc &doc, QWidget *parent) : QDialog(parent), do
     for (auto [box, member] : {std::pair{font_, &AlarmSettings::font}, std::pair{width_, &AlarmSettings::width},
                                std::pair{height_, &AlarmSettings::height}}) {
         const bool isSize = box != font_;
-        connect(box, &QComboBox::currentIndexChanged, this, [this, member, isSize](int position) {
+        // An init-capture: clang before 16 cannot capture structured bindings.
+        connect(box, &QComboBox::currentIndexChanged, this, [this, field = member, isSize](int position) {
             if (position < 0)
                 return;
-            s_.*member = isSize ? (position + 1) * kSizeStep : position;
+            s_.*field = isSize ? (position + 1) * kSizeStep : position;
             changed_ = true;
         });
     }
