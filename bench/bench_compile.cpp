@@ -4,7 +4,7 @@
 #include "core/compiler/Compiler.h"
 #include "core/compiler/CompilerState.h"
 #include "core/compiler/GlyphPainter.h"
-#include "core/libraries/Activation.h"
+#include "core/model/Activation.h"
 #include "core/model/Organs.h"
 #include "core/styles/StyleRecord.h"
 #include "core/text/Fields.h"

@@ -1,8 +1,8 @@
 // Saving and opening the largest project (255 pictures of 255 organs), next
 // to plain stdio moving the same number of bytes.
 #include "core/io/RecordList.h"
-#include "core/libraries/Activation.h"
 #include "core/libraries/Records.h"
+#include "core/model/Activation.h"
 #include "core/model/Organs.h"
 #include "core/model/ProjectFile.h"
 

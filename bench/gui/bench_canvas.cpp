@@ -1,6 +1,6 @@
 // Composing one canvas frame: a 256 x 256-dot picture at scale 2.25 with 255
 // organs of all seven types, bitmaps present.
-#include "core/libraries/Activation.h"
+#include "core/model/Activation.h"
 #include "core/model/Extents.h"
 #include "core/model/Organs.h"
 #include "core/text/Gbk.h"

@@ -1,9 +1,9 @@
 #include "gui/CScreenDlg.h"
 
 #include "core/io/RecordList.h"
-#include "core/libraries/Activation.h"
 #include "core/libraries/Records.h"
-#include "core/settings/Filters.h"
+#include "core/model/Activation.h"
+#include "core/text/Filters.h"
 #include "core/text/Gbk.h"
 #include "gui/CGRIXDoc.h"
 #include "gui/CPrompter.h"

@@ -1,6 +1,6 @@
 #include "gui/CanvasPainter.h"
 
-#include "core/libraries/Activation.h"
+#include "core/model/Activation.h"
 #include "core/model/Extents.h"
 #include "core/model/Organs.h"
 #include "core/styles/StyleLibrary.h"

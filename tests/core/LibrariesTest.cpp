@@ -1,5 +1,5 @@
-#include "core/libraries/Activation.h"
 #include "core/libraries/Records.h"
+#include "core/model/Activation.h"
 #include "core/text/Gbk.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 
 #include "core/insight/References.h"
 #include "core/io/RecordList.h"
-#include "core/libraries/Activation.h"
 #include "core/libraries/Records.h"
+#include "core/model/Activation.h"
 #include "core/model/Organs.h"
 #include "core/model/ProjectFile.h"
 #include "core/text/Gbk.h"

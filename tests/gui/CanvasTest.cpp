@@ -1,6 +1,6 @@
 // The canvas: one frame of a picture composed off screen, and the picture
 // and organ lists with the picture commands.
-#include "core/libraries/Activation.h"
+#include "core/model/Activation.h"
 #include "core/model/Extents.h"
 #include "core/model/Organs.h"
 #include "core/model/ProjectFile.h"

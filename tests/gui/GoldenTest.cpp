@@ -1,7 +1,7 @@
 // The canvas drawing of each organ type against small reference pictures
 // (tests/gui/golden). GRIX_UPDATE_GOLDEN=1 rewrites them after a deliberate
 // change; look at them before committing.
-#include "core/libraries/Activation.h"
+#include "core/model/Activation.h"
 #include "core/model/Organs.h"
 #include "core/text/Gbk.h"
 #include "gui/CanvasPainter.h"

@@ -1,7 +1,7 @@
 // The property panel: controls per organ type, filling from the record, the
 // edit filters and commits, and the style and bitmap bookkeeping.
 #include "core/io/Files.h"
-#include "core/libraries/Activation.h"
+#include "core/model/Activation.h"
 #include "core/model/Organs.h"
 #include "core/styles/StyleLibrary.h"
 #include "core/styles/StyleRecord.h"

@@ -6,7 +6,7 @@
 #include "../core/model/ModelFixtures.h"
 
 #include "core/io/Files.h"
-#include "core/libraries/Activation.h"
+#include "core/model/Activation.h"
 #include "core/styles/StyleLibrary.h"
 #include "core/styles/StyleRecord.h"
 #include "core/text/Gbk.h"

@@ -4,7 +4,7 @@
 // of screen.lib and device.lib.
 #include "core/libraries/Records.h"
 #include "core/libraries/Validation.h"
-#include "core/settings/Filters.h"
+#include "core/text/Filters.h"
 
 #include <cstdint>
 #include <string>

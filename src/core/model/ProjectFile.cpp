@@ -3,7 +3,7 @@
 #include "core/io/Bytes.h"
 #include "core/io/Files.h"
 #include "core/io/RecordList.h"
-#include "core/libraries/Activation.h"
+#include "core/model/Activation.h"
 #include "core/model/Organs.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // The alarm record: a run of consecutive bits of one bit variable, one
 // message per bit, one font and size for all.
 #include "core/model/Project.h"
-#include "core/settings/Filters.h"
+#include "core/text/Filters.h"
 
 #include <string>
 #include <string_view>

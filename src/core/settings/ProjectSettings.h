@@ -2,7 +2,7 @@
 // The project settings record (21 characters): initial picture, panel
 // passphrase, screen saver and the two control registers.
 #include "core/model/Project.h"
-#include "core/settings/Filters.h"
+#include "core/text/Filters.h"
 
 #include <string>
 #include <string_view>

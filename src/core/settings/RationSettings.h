@@ -2,7 +2,7 @@
 // The ration record (14 characters): length and the two resources.
 #include "core/Result.h"
 #include "core/model/Project.h"
-#include "core/settings/Filters.h"
+#include "core/text/Filters.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #pragma once
 // Pieces shared by the library management dialogs: report-style lists laid
 // out from a column text, and line edits filtered on every change.
-#include "core/settings/Filters.h"
+#include "core/text/Filters.h"
 #include "gui/DialogWidgets.h"
 
 #include <QList>

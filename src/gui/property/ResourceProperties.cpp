@@ -2,7 +2,7 @@
 // depend on the chosen variable.
 #include "core/model/Project.h"
 #include "core/model/PropertyEdits.h"
-#include "core/settings/Filters.h"
+#include "core/text/Filters.h"
 #include "gui/CGRIXDoc.h"
 #include "gui/Texts.h"
 #include "gui/property/CPropertyPanel.h"

@@ -2,7 +2,7 @@
 // Pieces shared by the project settings, ration and alarm list dialogs: the
 // filtered number fields, the variable lists and the button row.
 #include "core/model/Project.h"
-#include "core/settings/Filters.h"
+#include "core/text/Filters.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // spacing 4, three keys, a plain controller with byte variables D (read/write)
 // and T (read only) and bit variable M, and a few styles of known sizes.
 #include "core/compiler/Compiler.h"
-#include "core/libraries/Activation.h"
+#include "core/model/Activation.h"
 #include "core/model/Organs.h"
 #include "core/styles/StyleRecord.h"
 #include "core/text/Fields.h"

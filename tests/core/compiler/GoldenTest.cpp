@@ -7,7 +7,7 @@
 #include "core/compiler/Compiler.h"
 #include "core/io/Files.h"
 #include "core/io/RecordList.h"
-#include "core/libraries/Activation.h"
+#include "core/model/Activation.h"
 #include "core/model/Organs.h"
 #include "core/model/ProjectFile.h"
 #include "core/text/Fields.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Small screen models, comm devices and projects for the model tests.
-#include "core/libraries/Activation.h"
 #include "core/libraries/Records.h"
+#include "core/model/Activation.h"
 #include "core/model/Project.h"
 #include "core/text/Fields.h"
 #include "core/text/Gbk.h"

@@ -1,4 +1,4 @@
-#include "core/libraries/Activation.h"
+#include "core/model/Activation.h"
 
 #include <algorithm>
 

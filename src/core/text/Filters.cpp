@@ -1,4 +1,4 @@
-#include "core/settings/Filters.h"
+#include "core/text/Filters.h"
 
 #include <algorithm>
 #include <cstdio>
