@@ -4,7 +4,7 @@
 #include "core/insight/CrossReference.h"
 #include "core/insight/Lint.h"
 #include "core/insight/ProjectDiff.h"
-#include "core/libraries/Activation.h"
+#include "core/model/Activation.h"
 #include "core/model/Organs.h"
 #include "core/text/Fields.h"
 

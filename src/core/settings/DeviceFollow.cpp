@@ -1,6 +1,6 @@
 #include "core/settings/DeviceFollow.h"
 
-#include "core/libraries/Activation.h"
+#include "core/model/Activation.h"
 #include "core/settings/AlarmSettings.h"
 #include "core/settings/RationSettings.h"
 #include "core/text/Gbk.h"
