@@ -206,11 +206,11 @@ void CPanelSimulator::note(std::string text) { log_.push_back({timeMs_, false, s
 
 void CPanelSimulator::panelWrite(VarAddress at, int units, std::int64_t value) {
     if (!at.valid()) {
-        note("no controller variable to write " + std::to_string(value) + " to");
+        note("没有可写入 " + std::to_string(value) + " 的 PLC 变量");
         return;
     }
     if (memory_.variable(at).readOnly) {
-        note(memory_.format(at) + " is read-only: the panel does not write it");
+        note(memory_.format(at) + " 是只读变量，面板不写入");
         return;
     }
     memory_.write(at, units, value);
@@ -352,12 +352,12 @@ void CPanelSimulator::ration(bool upload) {
     VarAddress linked = binding(154), target = binding(158);
     int length = static_cast<int>(u16(156));
     if (!linked.valid() || !target.valid() || length == 0) {
-        note("no ration is set up");
+        note("未设定配方");
         return;
     }
     VarAddress from = upload ? target : linked, to = upload ? linked : target;
     if (memory_.variable(to).readOnly) {
-        note(memory_.format(to) + " is read-only: the panel does not write it");
+        note(memory_.format(to) + " 是只读变量，面板不写入");
         return;
     }
     auto units = [&](VarAddress at) { return memory_.variable(at).unitBytes == 1 ? length : length / 2; };
@@ -448,7 +448,7 @@ void CPanelSimulator::commitEdit() {
     std::int64_t raw = flags & kEngineering ? scale(shown, i32(s + 24), i32(s + 20), i32(s + 16), i32(s + 12)) : shown;
     VarAddress at = binding(s + 8);
     if ((flags & kLimitCheck) && (raw < i32(s + 16) || raw > i32(s + 12))) {
-        note(memory_.format(at) + ": " + std::to_string(raw) + " is outside " + std::to_string(i32(s + 16)) + " to " +
+        note(memory_.format(at) + ": " + std::to_string(raw) + " 超出范围 " + std::to_string(i32(s + 16)) + " 至 " +
              std::to_string(i32(s + 12)));
         return; // the entry stays open
     }
@@ -487,7 +487,7 @@ void CPanelSimulator::passKey(const std::string &name) {
         auto then = std::move(pass_->then);
         pass_.reset();
         if (entered != pass) {
-            note("wrong passphrase");
+            note("口令错误");
             return;
         }
         unlocked_ = true;
@@ -565,7 +565,7 @@ void CPanelSimulator::advance(std::int64_t ms) {
             unlocked_ = false;
             edit_.reset();
             pass_.reset();
-            note("screen saver: backlight off");
+            note("屏保：背光关闭");
         }
         if (timeMs_ >= target)
             break;
