@@ -47,7 +47,7 @@ void CGRIXDoc::setModified() {
 }
 
 void CGRIXDoc::refreshFlags() {
-    flags.save = modified;
+    flags.save = modified || editPending;
     emit flagsChanged();
 }
 
@@ -88,6 +88,7 @@ bool CGRIXDoc::offerSave(const QString &text, SavePrompt kind) {
 }
 
 bool CGRIXDoc::saveTo(bool alwaysAsk, const QString &dialogTitle) {
+    commitEdits();
     if (alwaysAsk || projectPath.empty()) {
         const QString chosen = prompter_.saveFileName(window_, dialogTitle, QStringLiteral("*.grix"), projectFilter());
         if (chosen.isEmpty())
@@ -120,6 +121,7 @@ void CGRIXDoc::resetForNewProject() {
 }
 
 void CGRIXDoc::onFileNew() {
+    commitEdits();
     if (projectOpen && modified &&
         !offerSave(QStringLiteral("当前工程未保存,新建工程前需要保存吗?"), SavePrompt::OkCancel))
         return;
@@ -193,6 +195,7 @@ void CGRIXDoc::onFileOpen() {
         prompter_.tell(window_, QStringLiteral("指定了无效的工程文件!"));
         return;
     }
+    commitEdits();
     if (modified && !offerSave(QStringLiteral("当前工程未保存,打开工程前需要保存吗?"), SavePrompt::OkCancel))
         return;
     readInto(toLocal(chosen));
@@ -201,6 +204,7 @@ void CGRIXDoc::onFileOpen() {
 void CGRIXDoc::onOpenRecent(int index) {
     if (index < 0 || index >= recentFiles.count)
         return;
+    commitEdits();
     if (modified && !offerSave(QStringLiteral("当前工程未保存,打开工程前需要保存吗?"), SavePrompt::YesNoCancel))
         return;
     // The save above may have reordered nothing, but read the entry only now.
@@ -221,6 +225,7 @@ void CGRIXDoc::openDropped(const QStringList &paths) {
         prompter_.tell(window_, QStringLiteral("打开工程失败!"));
         return;
     }
+    commitEdits();
     if (modified && !offerSave(QStringLiteral("当前工程未保存,打开工程前需要保存吗?"), SavePrompt::YesNoCancel))
         return;
     readInto(chosen);
@@ -231,6 +236,7 @@ void CGRIXDoc::onClearRecent() { recentFiles.clear(); }
 void CGRIXDoc::openPath(const std::string &path) { readInto(path); }
 
 bool CGRIXDoc::queryClose() {
+    commitEdits();
     if (modified && !offerSave(QStringLiteral("当前工程未保存,退出工程前需要保存吗?"), SavePrompt::YesNoCancel))
         return false;
     if (!projectPath.empty())
@@ -239,11 +245,13 @@ bool CGRIXDoc::queryClose() {
 }
 
 void CGRIXDoc::onScreenSettings() {
+    commitEdits();
     CScreenDlg dialog(*this, window_);
     dialog.exec();
 }
 
 void CGRIXDoc::onSystemManage() {
+    commitEdits();
     const std::string keyPath = passphrasePath(paths_.programDir);
     if (!passphrasesSet(keyPath)) {
         prompter_.tell(window_, noPassphraseMessage());

@@ -27,6 +27,8 @@ void CPropertyPanel::onLimitEdited(int id) {
     }
     previous_[id] = edit->text();
     pending_ = id == 1058 ? UpperLimit : id == 1059 ? LowerLimit : id == 1062 ? EngUpper : EngLower;
+    typed_ = true;
+    emit typed();
 }
 
 void CPropertyPanel::normaliseLimitPair(std::size_t upperPos, bool isSigned, bool inputEdits) {
