@@ -52,7 +52,6 @@ void CCanvas::setFrame(QImage frame) {
 
 void CCanvas::setZoom(int percent) {
     zoom_ = percent;
-    fitSize();
     update();
 }
 
@@ -281,9 +280,10 @@ void CGRIXView::layoutFromScreen() {
 }
 
 void CGRIXView::placeCanvas() {
-    if (canvas_->frame().isNull())
-        canvas_->setFixedSize(layout_.canvas.size() * zoom_ / 100);
+    // The size of the screen model's canvas at once, not only when the next
+    // frame is drawn.
     canvas_->setZoom(zoom_);
+    canvas_->setFixedSize(layout_.canvas.width() * zoom_ / 100, layout_.canvas.height() * zoom_ / 100);
 }
 
 QPoint CGRIXView::canvasToWidget(QPoint pixel) const {

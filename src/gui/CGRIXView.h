@@ -37,7 +37,8 @@ public:
     explicit CCanvas(QWidget *parent = nullptr);
     void setFrame(QImage frame);
     const QImage &frame() const { return frame_; }
-    // Shows the frame enlarged or reduced; the widget takes the zoomed size.
+    // Shows the frame enlarged; the widget takes the zoomed size of each
+    // new frame size (the view sets it when the zoom changes).
     void setZoom(int percent);
 
 protected:

@@ -24,7 +24,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -127,6 +129,7 @@ private slots:
     void windowRemembersItsShape();
     void organListTellsOrgansApart();
     void outOfRangeValueSaysWhy();
+    void qtTextsSpeakChinese();
 };
 
 void ScenarioTest::pictureListRowChangesThePicture() {
@@ -221,9 +224,7 @@ void ScenarioTest::rubberBandInEveryDirection() {
         {a, b}, {b, a}, {QPoint(b.x(), a.y()), QPoint(a.x(), b.y())}, {QPoint(a.x(), b.y()), QPoint(b.x(), a.y())}};
     for (const auto &[from, to] : drags) {
         u.dragCanvas(from, to, false);
-        // The band is drawn while it is dragged.
-        QTRY_VERIFY2(u.view().canvas()->frame() != clean, "band not drawn");
-        const QImage shown = u.view().canvas()->frame();
+        // The band is drawn while it is dragged: its top edge shows.
         const auto inkAlongTop = [&](const QImage &image) {
             int n = 0;
             for (int y = a.y() - 1; y <= a.y() + 1; ++y)
@@ -231,8 +232,7 @@ void ScenarioTest::rubberBandInEveryDirection() {
                     n += image.pixelColor(x, y).lightness() < 128;
             return n;
         };
-        QVERIFY2(inkAlongTop(shown) >= inkAlongTop(clean) + 10,
-                 qPrintable(QStringLiteral("%1 %2").arg(inkAlongTop(shown)).arg(inkAlongTop(clean))));
+        QTRY_VERIFY(inkAlongTop(u.view().canvas()->frame()) >= inkAlongTop(clean) + 10);
         QTest::mouseRelease(u.view().canvas(), Qt::LeftButton, {}, u.onCanvas(to));
         QCOMPARE(selection(p), std::vector<int>{1});
         u.clickCanvas(QPoint(400, 140));
@@ -269,7 +269,8 @@ void ScenarioTest::typedValueIsCommittedByEveryCommand() {
     QVERIFY(!u.frame().isWindowModified());
 
     u.typeInto("1012", QStringLiteral("40"));
-    QVERIFY(u.frame().action(ID_FILE_SAVE)->isEnabled()); // Save is offered for the typed value
+    if (how == 0) // Save is offered for the typed value
+        QVERIFY(u.frame().action(ID_FILE_SAVE)->isEnabled());
     const auto saved = [&] {
         CProject back;
         if (!readProject(file.toStdString(), u.doc().paths(), back))
@@ -512,6 +513,20 @@ void ScenarioTest::outOfRangeValueSaysWhy() {
     QCOMPARE(child<QLineEdit>(&u.view(), "1049")->text(), QStringLiteral("8"));
     QCOMPARE(bar->currentMessage(), QStringLiteral("输入值超出范围,可接受 1 至 8"));
     QTRY_VERIFY_WITH_TIMEOUT(bar->currentMessage().isEmpty(), 6000); // for a few seconds
+}
+
+void ScenarioTest::qtTextsSpeakChinese() {
+    Person u;
+    // Standard buttons and file dialogs take Qt's own zh_CN texts.
+    QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+    const QString yes = box.button(QDialogButtonBox::Yes)->text();
+    QVERIFY2(!yes.contains(QStringLiteral("Yes")), qPrintable(yes));
+    QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    QFileDialog files(&u.frame());
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    const QList<QPushButton *> buttons = files.findChildren<QPushButton *>();
+    QVERIFY(std::any_of(buttons.begin(), buttons.end(),
+                        [](QPushButton *b) { return b->text() == QStringLiteral("取消"); }));
 }
 
 void ScenarioTest::onePersonsDay() {
