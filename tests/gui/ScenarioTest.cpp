@@ -446,20 +446,24 @@ void ScenarioTest::windowRemembersItsShape() {
         Person u(dir);
         u.newProject(1);
         const QSize before = child<QScrollArea>(&u.view(), "1005")->size();
+        const int organsBefore = u.view().organList()->width();
         u.frame().resize(u.frame().width() + 300, u.frame().height() + 200);
         QTest::qWait(50);
-        // The canvas area takes what the window grew by.
+        // The canvas area takes most of what the window grew by, the lists the rest.
         const QSize after = child<QScrollArea>(&u.view(), "1005")->size();
-        QCOMPARE(after.width(), before.width() + 300);
+        QVERIFY2(after.width() >= before.width() + 150,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(before.width()).arg(after.width())));
         QVERIFY(after.height() > before.height() + 150);
+        QVERIFY(u.view().organList()->width() > organsBefore + 20);
         // The picture list pane is dragged wider by its splitter handle.
         auto *splitter = child<QSplitter>(&u.view(), "viewSplitter");
         QSplitterHandle *handle = splitter->handle(1);
+        const int listWidth = splitter->sizes().value(0);
         const QPoint grip = handle->rect().center();
         QTest::mousePress(handle, Qt::LeftButton, {}, grip);
         QTest::mouseMove(handle, grip + QPoint(40, 0));
         QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(40, 0));
-        QCOMPARE(splitter->sizes().value(0), 240);
+        QCOMPARE(splitter->sizes().value(0), listWidth + 40);
         panes = splitter->sizes();
         u.key(Qt::Key_Equal, Qt::ControlModifier);
         QCOMPARE(u.view().zoom(), 150);
