@@ -195,8 +195,9 @@ CGRIXView::CGRIXView(CGRIXDoc &doc, CMainFrame &frame, QWidget *parent) : QWidge
     auto *organBox = new QVBoxLayout(organGroup_);
     organBox->setContentsMargins(5, 16, 5, 10);
     organBox->addWidget(organList_);
-    // Room the window gains goes mostly to the canvas, some to the lists.
-    viewSplitter_->setStretchFactor(0, 1);
+    // Room the window gains goes mostly to the canvas, some to the organ
+    // list (for its content column).
+    viewSplitter_->setStretchFactor(0, 0);
     viewSplitter_->setStretchFactor(1, 4);
     viewSplitter_->setStretchFactor(2, 1);
     connect(panel_, &CPropertyPanel::refused, this, &CGRIXView::showReason);
