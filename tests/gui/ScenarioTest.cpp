@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEventLoop>
@@ -516,6 +517,14 @@ void ScenarioTest::outOfRangeValueSaysWhy() {
     u.typeInto("1049", QStringLiteral("9"));
     QCOMPARE(child<QLineEdit>(&u.view(), "1049")->text(), QStringLiteral("8"));
     QCOMPARE(bar->currentMessage(), QStringLiteral("输入值超出范围,可接受 1 至 8"));
+    // A limit beyond what the variable holds (D unsigned: 0..65535).
+    u.clickCanvas(QPoint(205, 65));
+    QTest::mouseClick(child<QCheckBox>(&u.view(), "1052"), Qt::LeftButton); // 设定
+    QTest::mouseClick(child<QCheckBox>(&u.view(), "1054"), Qt::LeftButton); // 上下限
+    u.typeInto("1058", QStringLiteral("70000"));
+    u.key(Qt::Key_Return);
+    QCOMPARE(child<QLineEdit>(&u.view(), "1058")->text(), QStringLiteral("65535"));
+    QCOMPARE(bar->currentMessage(), QStringLiteral("输入值超出范围,可接受 0 至 65535"));
     QTRY_VERIFY_WITH_TIMEOUT(bar->currentMessage().isEmpty(), 6000); // for a few seconds
 }
 
