@@ -8,6 +8,9 @@ void registerCommands(CLI::App &app, GlobalOptions &global) {
     registerProjectCommands(app, global);
     registerCompileCommands(app, global);
     registerDownloadCommands(app, global);
+    registerInsightCommands(app, global);
+    registerReportCommands(app, global);
+    registerSimulateCommands(app, global);
 }
 
 } // namespace grix::cli

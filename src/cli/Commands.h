@@ -19,5 +19,9 @@ void registerProjectCommands(CLI::App &app, GlobalOptions &global);
 void registerPasswdCommands(CLI::App &app, GlobalOptions &global);
 void registerCompileCommands(CLI::App &app, GlobalOptions &global);
 void registerDownloadCommands(CLI::App &app, GlobalOptions &global);
+void registerInsightCommands(CLI::App &app, GlobalOptions &global);
+// Only when grix-cli is built with Qt Gui (the report needs it).
+void registerReportCommands(CLI::App &app, GlobalOptions &global);
+void registerSimulateCommands(CLI::App &app, GlobalOptions &global);
 
 } // namespace grix::cli

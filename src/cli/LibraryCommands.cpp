@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 
 #include "core/app/ProgramFiles.h"
+#include "core/app/ProgramHome.h"
 #include "core/io/RecordList.h"
 #include "core/libraries/Records.h"
 #include "core/text/Gbk.h"
@@ -13,8 +14,16 @@ namespace grix::cli {
 namespace {
 
 int runInfo(const GlobalOptions &global) {
-    ProgramPaths paths = ProgramPaths::inDirectory(resolveProgramDir(global.home));
+    const ProgramHome home = locateProgramHome(global.home);
+    ProgramPaths paths = ProgramPaths::inDirectory(home.dir);
     std::cout << "program directory: " << paths.programDir << "\n";
+    std::cout << "chosen by: " << homeSourceName(home.source) << "\n";
+    if (home.installed())
+        std::cout << "shipped files: " << home.shippedDir << "\n";
+    if (Status st = prepareProgramHome(home); !st) {
+        std::cerr << st.message() << "\n";
+        return 1;
+    }
     if (Status st = checkLibraries(paths); !st) {
         std::cerr << st.message() << "\n";
         return 1;

@@ -13,7 +13,7 @@ int main(int argc, char **argv) {
     grix::cli::GlobalOptions global;
     app.add_option("--home", global.home,
                    "Program directory holding the libraries and GRIX.INI (default: $GRIX_HOME, else the "
-                   "directory of this program)");
+                   "directory of this program, or for an installed program $XDG_DATA_HOME/grix)");
 
     grix::cli::registerCommands(app, global);
 

@@ -1,5 +1,7 @@
 #include "gui/CGRIXApp.h"
 
+#include "core/app/ProgramHome.h"
+
 #include "gui/CGRIXDoc.h"
 #include "gui/CGRIXView.h"
 #include "gui/CMainFrame.h"
@@ -65,6 +67,8 @@ int CGRIXApp::initInstance(const QStringList &arguments) {
             home = QFile::encodeName(arguments[++i]).toStdString();
         else if (arguments[i] == QStringLiteral("--screenshot") && i + 1 < arguments.size())
             screenshotPath_ = arguments[++i];
+        else if (arguments[i] == QStringLiteral("--exit-when-shown"))
+            exitWhenShown_ = true;
         else if (arguments[i] == QStringLiteral("--pictures") && i + 1 < arguments.size())
             picturesDir_ = arguments[++i];
         else if (arguments[i] == QStringLiteral("--zoom") && i + 1 < arguments.size())
@@ -74,13 +78,18 @@ int CGRIXApp::initInstance(const QStringList &arguments) {
         else if (!arguments[i].startsWith(QStringLiteral("--")) && commandLineFile_.empty())
             commandLineFile_ = QFile::encodeName(arguments[i]).toStdString();
     }
-    const ProgramPaths paths = ProgramPaths::inDirectory(resolveProgramDir(home));
+    const ProgramHome programHome = locateProgramHome(home);
+    const ProgramPaths paths = ProgramPaths::inDirectory(programHome.dir);
 
-    if (Status st = checkLibraries(paths); !st) {
+    Status st = prepareProgramHome(programHome);
+    if (st)
+        st = checkLibraries(paths);
+    if (!st) {
         prompter_->tell(nullptr, QString::fromStdString(st.message()));
         return 1;
     }
-    if (qEnvironmentVariableIsEmpty("GRIX_NO_FILE_ASSOCIATION"))
+    // An installed program's package provides the MIME type and desktop entry.
+    if (!programHome.installed() && qEnvironmentVariableIsEmpty("GRIX_NO_FILE_ASSOCIATION"))
         registerFileType(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
                          QCoreApplication::applicationFilePath());
     if (Status st = writeRegistryScriptIfMissing(paths); !st)
@@ -102,6 +111,14 @@ int CGRIXApp::initInstance(const QStringList &arguments) {
         frame_->resize(wh[0].toInt(), wh[1].toInt());
     if (zoom > 0)
         frame_->view()->setZoom(zoom);
+    if (exitWhenShown_) {
+        // For timing the start: once the window stands with the project
+        // open, draw it once in full and end.
+        QTimer::singleShot(0, frame_.get(), [this] {
+            (void)frame_->grab();
+            QCoreApplication::exit(doc_->projectOpen || commandLineFile_.empty() ? 0 : 2);
+        });
+    }
     return 0;
 }
 

@@ -37,6 +37,7 @@ private:
 
     std::unique_ptr<CPrompter> ownPrompter_;
     QString screenshotPath_;
+    bool exitWhenShown_ = false;
     QString picturesDir_;
     CPrompter *prompter_;
     std::string commandLineFile_;

@@ -68,14 +68,9 @@ void CGRIXDoc::showCoordinate(int x, int y) {
         emit coordinatePaneChanged(QStringLiteral("屏绘区坐标: (%1,%2)").arg(x).arg(y));
 }
 
-bool CGRIXDoc::offerSave(const QString &text, SavePrompt kind) {
-    if (kind == SavePrompt::OkCancel) {
-        // OK saves first; Cancel goes on without saving.
-        if (prompter_.ask(window_, text, QMessageBox::Question, QMessageBox::Ok | QMessageBox::Cancel) !=
-            QMessageBox::Ok)
-            return true;
-        return onFileSave();
-    }
+// Yes saves (a cancelled or failed save stops the command), No goes on
+// without saving, Cancel stops and keeps the project.
+bool CGRIXDoc::offerSave(const QString &text) {
     switch (
         prompter_.ask(window_, text, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
     case QMessageBox::Yes:
@@ -122,8 +117,7 @@ void CGRIXDoc::resetForNewProject() {
 
 void CGRIXDoc::onFileNew() {
     commitEdits();
-    if (projectOpen && modified &&
-        !offerSave(QStringLiteral("当前工程未保存,新建工程前需要保存吗?"), SavePrompt::OkCancel))
+    if (projectOpen && modified && !offerSave(QStringLiteral("当前工程未保存,新建工程前需要保存吗?")))
         return;
     newProjectPending = true;
     const int oldDevice = deviceIndex;
@@ -196,7 +190,7 @@ void CGRIXDoc::onFileOpen() {
         return;
     }
     commitEdits();
-    if (modified && !offerSave(QStringLiteral("当前工程未保存,打开工程前需要保存吗?"), SavePrompt::OkCancel))
+    if (modified && !offerSave(QStringLiteral("当前工程未保存,打开工程前需要保存吗?")))
         return;
     readInto(toLocal(chosen));
 }
@@ -205,7 +199,7 @@ void CGRIXDoc::onOpenRecent(int index) {
     if (index < 0 || index >= recentFiles.count)
         return;
     commitEdits();
-    if (modified && !offerSave(QStringLiteral("当前工程未保存,打开工程前需要保存吗?"), SavePrompt::YesNoCancel))
+    if (modified && !offerSave(QStringLiteral("当前工程未保存,打开工程前需要保存吗?")))
         return;
     // The save above may have reordered nothing, but read the entry only now.
     readInto(recentFiles.files[static_cast<std::size_t>(index)]);
@@ -226,7 +220,7 @@ void CGRIXDoc::openDropped(const QStringList &paths) {
         return;
     }
     commitEdits();
-    if (modified && !offerSave(QStringLiteral("当前工程未保存,打开工程前需要保存吗?"), SavePrompt::YesNoCancel))
+    if (modified && !offerSave(QStringLiteral("当前工程未保存,打开工程前需要保存吗?")))
         return;
     readInto(chosen);
 }
@@ -237,7 +231,7 @@ void CGRIXDoc::openPath(const std::string &path) { readInto(path); }
 
 bool CGRIXDoc::queryClose() {
     commitEdits();
-    if (modified && !offerSave(QStringLiteral("当前工程未保存,退出工程前需要保存吗?"), SavePrompt::YesNoCancel))
+    if (modified && !offerSave(QStringLiteral("当前工程未保存,退出工程前需要保存吗?")))
         return false;
     if (!projectPath.empty())
         recentFiles.add(projectPath);

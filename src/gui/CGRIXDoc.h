@@ -106,6 +106,8 @@ signals:
     void coordinatePaneChanged(const QString &text);
     void flagsChanged();
     void commitEditsRequested();
+    // A compile of the project ended (with or without faults).
+    void compiled();
 
 public:
     void showScreenModel();
@@ -113,11 +115,10 @@ public:
     void showCoordinate(int x, int y);
 
 private:
-    enum class SavePrompt { OkCancel, YesNoCancel };
     // Asks before a project with unsaved changes is replaced or closed.
     // Returns false when the command must stop: the user cancelled, or asked
     // to save and the save did not happen.
-    bool offerSave(const QString &text, SavePrompt kind);
+    bool offerSave(const QString &text);
     bool saveTo(bool alwaysAsk, const QString &title);
     bool readInto(const std::string &path);
     void completeOpen();

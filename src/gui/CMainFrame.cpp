@@ -1,11 +1,13 @@
 #include "gui/CMainFrame.h"
 
+#include "core/app/ProgramHome.h"
 #include "gui/CGRIXDoc.h"
 #include "gui/CGRIXView.h"
 #include "gui/CPrompter.h"
 #include "gui/CommandIcons.h"
 #include "gui/Commands.h"
 #include "gui/Texts.h"
+#include "gui/insight/CInsightDock.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -51,6 +53,11 @@ CMainFrame::CMainFrame(CGRIXDoc &doc, QWidget *parent) : QMainWindow(parent), do
     connectDialogCommands();
     setCentralWidget(view_);
     view_->layoutFromScreen();
+    // The lint findings, hidden until the view menu shows them.
+    auto *insight = new CInsightDock(doc_, *view_, this);
+    addDockWidget(Qt::BottomDockWidgetArea, insight);
+    insight->hide();
+    viewMenu_->addAction(insight->toggleViewAction());
 
     doc_.recentFiles.onRebuild = [this] { rebuildRecentMenu(); };
     // "[*]" shows as "*" while the project has unsaved changes.
@@ -152,7 +159,7 @@ void CMainFrame::buildMenus() {
     organs->addSeparator();
     addCommand(organs, ID_TOOLBOX, QStringLiteral("元件工具箱(&T)"));
 
-    QMenu *viewMenu = menuBar()->addMenu(QStringLiteral("查看(&V)"));
+    QMenu *viewMenu = viewMenu_ = menuBar()->addMenu(QStringLiteral("查看(&V)"));
     QAction *toolbar = addCommand(viewMenu, ID_VIEW_TOOLBAR, QStringLiteral("工具栏(&T)"));
     QAction *statusbar = addCommand(viewMenu, ID_VIEW_STATUS_BAR, QStringLiteral("状态栏(&S)"));
     QAction *organBar = addCommand(viewMenu, ID_ORGAN_BAR, QStringLiteral("元件设计栏(&O)"));
@@ -312,10 +319,15 @@ void CMainFrame::toggleOrganBar() {
 }
 
 void CMainFrame::showHelp() {
-    const QString help = QFile::decodeName(QByteArray::fromStdString(doc_.paths().helpPath));
+    QString help = QFile::decodeName(QByteArray::fromStdString(doc_.paths().helpPath));
+    // Without a help file beside the program, the user's manual in the browser.
     if (!QFile::exists(help)) {
-        doc_.prompter().tell(this, QStringLiteral("未找到帮助文件 ") + help);
-        return;
+        const std::string manual = manualPath(executableDir());
+        if (manual.empty()) {
+            doc_.prompter().tell(this, QStringLiteral("未找到帮助文件 ") + help);
+            return;
+        }
+        help = QFile::decodeName(QByteArray::fromStdString(manual));
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(help));
 }

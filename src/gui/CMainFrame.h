@@ -55,6 +55,7 @@ private:
     QLabel *screenPane_ = nullptr;
     QLabel *devicePane_ = nullptr;
     QLabel *coordinatePane_ = nullptr;
+    QMenu *viewMenu_ = nullptr;
 };
 
 // The font of the frame, its bars and the editor: "宋体" 12 pixels, through

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace grix::gui {
 
@@ -102,14 +103,18 @@ QImage scaledBitmap(const Bitmap &b, float scale) {
     return mono.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation).convertToFormat(QImage::Format_RGB32);
 }
 
+// Scaled bitmaps by index in the picture's list; valid while the list and
+// the scale stay as they are.
+using ScaledBitmaps = std::map<int, QImage>;
+
 struct Ctx {
     QPainter &p;
     const CProject &project;
     const BitmapList &bitmaps;
     float scale;
     int spacing;
-    // Each bitmap is scaled once per frame, however many organs show it.
-    std::map<int, QImage> scaled;
+    // Each bitmap is scaled once, however many organs show it.
+    ScaledBitmaps &scaled;
 
     const QImage &image(int index) {
         auto it = scaled.find(index);
@@ -292,74 +297,69 @@ void drawTrend(Ctx &c, std::string_view record) {
                             QPoint(x + w - 1, y + px(static_cast<float>(g)))});
 }
 
-} // namespace
-
-void composeFrame(QImage &image, const CProject &project, const BitmapList &bitmaps, const CanvasState &state) {
-    const ActiveScreen &screen = project.screen;
-    const int w = std::max(1, screen.canvasWidth), h = std::max(1, screen.canvasHeight);
-    if (image.size() != QSize(w, h) || image.format() != QImage::Format_RGB32)
-        image = QImage(w, h, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setRenderHint(QPainter::TextAntialiasing, false);
-
-    if (state.grid) {
-        const int pitch = static_cast<int>(static_cast<float>(screen.minSpacing) * screen.scale * 2.0f);
-        if (pitch > 0)
-            for (int i = 1; i <= w / pitch - 1; ++i)
-                for (int j = 1; j <= h / pitch - 1; ++j)
-                    p.fillRect(i * pitch - 1, j * pitch - 1, 2, 2, QColor(128, 128, 128));
+// The organ itself (its box cleared to white, then its drawing), without the
+// selection outline.
+void drawOrgan(Ctx &c, const std::string &record, const OrganRect &r) {
+    fill(c.p, r.left, r.top, r.right, r.bottom, Qt::white);
+    switch (organType(record)) {
+    case 0:
+        drawInfo(c, record, staticText(record), r, false);
+        break;
+    case 1:
+        for (int st = 0; st < dynamicInfo::kStateCount; ++st)
+            if (std::string t = stateText(record, st); !t.empty()) {
+                drawInfo(c, record, t, r, true);
+                break;
+            }
+        break;
+    case 2:
+        drawDataDisplay(c, record);
+        break;
+    case 3:
+        drawFunctionKey(c, record, r);
+        break;
+    case 4:
+        if (!drawStanding(c, record, lampBitmapName(record, 0), r))
+            drawStanding(c, record, lampBitmapName(record, 1), r);
+        break;
+    case 5:
+        drawBar(c, record);
+        break;
+    case 6:
+        drawTrend(c, record);
+        break;
+    default:
+        break;
     }
+}
 
-    Ctx c{p, project, bitmaps, screen.scale, screen.minSpacing, {}};
-    const PictureSlots &organs = project.current();
-    const int count = std::clamp(project.organCount, 0, kMaxOrgans);
-    for (int i = 1; i <= count; ++i) {
-        const std::string &record = organs[static_cast<std::size_t>(i)];
-        const OrganRect r = organRect(record, screen, bitmaps);
-        fill(p, r.left, r.top, r.right, r.bottom, Qt::white);
-        switch (organType(record)) {
-        case 0:
-            drawInfo(c, record, staticText(record), r, false);
-            break;
-        case 1:
-            for (int st = 0; st < dynamicInfo::kStateCount; ++st)
-                if (std::string t = stateText(record, st); !t.empty()) {
-                    drawInfo(c, record, t, r, true);
-                    break;
-                }
-            break;
-        case 2:
-            drawDataDisplay(c, record);
-            break;
-        case 3:
-            drawFunctionKey(c, record, r);
-            break;
-        case 4:
-            if (!drawStanding(c, record, lampBitmapName(record, 0), r))
-                drawStanding(c, record, lampBitmapName(record, 1), r);
-            break;
-        case 5:
-            drawBar(c, record);
-            break;
-        case 6:
-            drawTrend(c, record);
-            break;
-        default:
-            break;
-        }
-    }
+// White with the grid dots of the minimum spacing.
+void drawBackground(QPainter &p, const ActiveScreen &screen, int w, int h, bool grid) {
+    p.fillRect(0, 0, w, h, Qt::white);
+    if (!grid)
+        return;
+    const int pitch = static_cast<int>(static_cast<float>(screen.minSpacing) * screen.scale * 2.0f);
+    if (pitch > 0)
+        for (int i = 1; i <= w / pitch - 1; ++i)
+            for (int j = 1; j <= h / pitch - 1; ++j)
+                p.fillRect(i * pitch - 1, j * pitch - 1, 2, 2, QColor(128, 128, 128));
+}
+
+// Outlines drawn over the organs: the organ being placed, the selection and
+// the rubber band.
+void drawOverlays(QPainter &p, const CProject &project, const BitmapList &bitmaps, const CanvasState &state) {
     if (state.drawingTool >= 0 && state.drawingTool <= 6 && !state.newOrganOutline.isNull()) {
         p.setPen(selectionPen());
         const QRect &o = state.newOrganOutline;
         outline(p, o.left(), o.top(), o.left() + o.width(), o.top() + o.height());
     }
+    const PictureSlots &organs = project.current();
+    const int count = std::clamp(project.organCount, 0, kMaxOrgans);
     for (int i = 1; i <= count; ++i) {
         const std::string &record = organs[static_cast<std::size_t>(i)];
         if (!isSelected(record))
             continue;
-        const OrganRect r = organRect(record, screen, bitmaps);
+        const OrganRect r = organRect(record, project.screen, bitmaps);
         p.setPen(QPen(Qt::white, 1));
         outline(p, r.left, r.top, r.right, r.bottom);
         p.setPen(selectionPen());
@@ -371,6 +371,356 @@ void composeFrame(QImage &image, const CProject &project, const BitmapList &bitm
         outline(p, b.left(), b.top(), b.left() + b.width(), b.top() + b.height());
     }
 }
+
+QImage &prepareImage(QImage &image, const ActiveScreen &screen) {
+    const int w = std::max(1, screen.canvasWidth), h = std::max(1, screen.canvasHeight);
+    if (image.size() != QSize(w, h) || image.format() != QImage::Format_RGB32)
+        image = QImage(w, h, QImage::Format_RGB32);
+    return image;
+}
+
+void unsmoothed(QPainter &p) {
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, false);
+}
+
+// What the canvas keeps between frames. An organ's drawing depends only on
+// its record (not on where it stands, up to the phase of its dots against
+// the scale), the scale, the spacing, its key's style and the picture's
+// bitmaps; it is drawn once into a layer of its own and then only copied.
+// The organs over the grid form the base picture, which a frame repaints
+// only where an organ came, went or changed.
+class CanvasCache {
+public:
+    void compose(QImage &image, const CProject &project, const BitmapList &bitmaps, const CanvasState &state);
+    void clear() { *this = CanvasCache(); }
+
+private:
+    // One organ drawn on its own: opaque where it drew, transparent elsewhere.
+    struct Layer {
+        QImage image;  // RGB32 when it covers its whole box, else premultiplied ARGB
+        QPoint offset; // of the image from the organ's top-left pixel
+        bool direct{}; // drawn with XOR over what is below: never kept as a layer
+        QRect reach;   // for direct organs: where they may draw, from the top-left pixel
+        std::uint64_t usedInFrame = 0;
+        std::size_t bytes() const { return static_cast<std::size_t>(image.sizeInBytes()); }
+    };
+    struct Placed {
+        std::string key;
+        const Layer *layer = nullptr;
+        int slot = 0;
+        QPoint at; // the organ's top-left pixel
+        QRect box; // what it covers on the canvas
+        bool operator==(const Placed &o) const { return key == o.key && at == o.at && box == o.box; }
+    };
+
+    bool sameBitmaps(const BitmapList &bitmaps) const;
+    void keepBitmaps(const BitmapList &bitmaps);
+    const Layer &layerFor(const std::string &key, const std::string &record, const OrganRect &r,
+                          const CProject &project, const BitmapList &bitmaps);
+    void paintBase(const std::vector<Placed> &placed, const QRegion *dirty, const CProject &project,
+                   const BitmapList &bitmaps);
+    void trim();
+
+    std::vector<Bitmap> bitmaps_;
+    float scale_ = 0;
+    int spacing_ = -1;
+    ScaledBitmaps scaled_;
+    std::map<std::string, Layer> layers_;
+    std::size_t layerBytes_ = 0;
+    std::uint64_t frame_ = 0;
+    // The base picture and what it shows.
+    QImage background_;
+    std::tuple<int, int, int, float, bool> backgroundKey_{};
+    QImage base_;
+    std::vector<Placed> basePlaced_;
+};
+
+constexpr std::size_t kLayerBudgetBytes = 64u << 20;
+
+bool CanvasCache::sameBitmaps(const BitmapList &bitmaps) const {
+    if (static_cast<int>(bitmaps_.size()) != bitmaps.count())
+        return false;
+    for (int i = 0; i < bitmaps.count(); ++i) {
+        const Bitmap &a = bitmaps_[static_cast<std::size_t>(i)], &b = bitmaps.at(i);
+        if (a.name != b.name || a.width != b.width || a.height != b.height || a.dots != b.dots)
+            return false;
+    }
+    return true;
+}
+
+void CanvasCache::keepBitmaps(const BitmapList &bitmaps) {
+    bitmaps_.clear();
+    for (int i = 0; i < bitmaps.count(); ++i)
+        bitmaps_.push_back(bitmaps.at(i));
+}
+
+// Dots whose pixel position moves by a whole number of pixels when the organ
+// moves by this many dots; 0 when no small step does.
+int scalePeriod(float scale) {
+    for (int q = 1; q <= 64; ++q) {
+        const float v = static_cast<float>(q) * scale;
+        if (v == std::floor(v))
+            return q;
+    }
+    return 0;
+}
+
+// The record as far as its drawing goes: no selection mark, its position
+// only as the phase of its dots against the scale, and the style behind a
+// function key's key number.
+std::string layerKey(const std::string &record, const ActiveScreen &screen) {
+    std::string key = record;
+    const int period = scalePeriod(screen.scale);
+    if (period > 0) {
+        setField(key, organ::x, getField(record, organ::x) % period);
+        setField(key, organ::y, getField(record, organ::y) % period);
+    }
+    if (!key.empty())
+        key[0] = '0';
+    if (organType(record) == 3) {
+        const int k = getField(record, functionKey::keyIndex);
+        const int style = k >= 0 && k < kMaxKeys ? screen.keyStyle[static_cast<std::size_t>(k)] : 9999;
+        key += '|' + std::to_string(style);
+    }
+    return key;
+}
+
+// Info organs drawn in inverse XOR their bitmaps into what is below them.
+bool drawsOverBackground(const std::string &record) {
+    const int type = organType(record);
+    if (type != 0 && type != 1)
+        return false;
+    if ((getField(record, textAttr::attr) & 0x7) == 0)
+        return false;
+    if (type == 0)
+        return hasBitmapTag(staticText(record));
+    for (int st = 0; st < dynamicInfo::kStateCount; ++st)
+        if (hasBitmapTag(stateText(record, st)))
+            return true;
+    return false;
+}
+
+// The box of pixels whose alpha is not zero.
+QRect inkedBox(const QImage &img) {
+    int left = img.width(), top = img.height(), right = -1, bottom = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(line[x]) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = y;
+            }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+bool fullyOpaque(const QImage &img) {
+    for (int y = 0; y < img.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
+const CanvasCache::Layer &CanvasCache::layerFor(const std::string &key, const std::string &record, const OrganRect &r,
+                                                const CProject &project, const BitmapList &bitmaps) {
+    const float scale = project.screen.scale;
+    auto it = layers_.find(key);
+    if (it != layers_.end()) {
+        it->second.usedInFrame = frame_;
+        return it->second;
+    }
+    Layer layer;
+    layer.usedInFrame = frame_;
+    const int cell =
+        std::max(px(getField(record, textAttr::charWidth), scale), px(getField(record, textAttr::charHeight), scale));
+    const int w = std::max(0, r.right - r.left), h = std::max(0, r.bottom - r.top);
+    // Text may run past its box; the margin grows until nothing touches it.
+    int margin = 8 + (organType(record) <= 2 ? 2 * cell : 0);
+    layer.direct = drawsOverBackground(record);
+    while (!layer.direct) {
+        const QPoint origin(r.left - margin, r.top - margin);
+        const QSize size(w + 2 * margin, h + 2 * margin);
+        if (static_cast<qint64>(size.width()) * size.height() > 4096 * 4096) {
+            layer.direct = true; // too large to keep
+            break;
+        }
+        QImage img(size, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        {
+            QPainter p(&img);
+            unsmoothed(p);
+            p.translate(-origin);
+            Ctx c{p, project, bitmaps, scale, project.screen.minSpacing, scaled_};
+            drawOrgan(c, record, r);
+        }
+        const QRect inked = inkedBox(img);
+        if (inked.isValid() && (inked.left() == 0 || inked.top() == 0 || inked.right() == size.width() - 1 ||
+                                inked.bottom() == size.height() - 1)) {
+            margin *= 2;
+            continue;
+        }
+        if (inked.isValid()) {
+            layer.image = img.copy(inked);
+            if (fullyOpaque(layer.image))
+                layer.image = layer.image.convertToFormat(QImage::Format_RGB32);
+        }
+        layer.offset = origin + inked.topLeft() - QPoint(r.left, r.top);
+        break;
+    }
+    if (layer.direct) {
+        const int reach = 8 + 2 * cell;
+        layer.reach = QRect(-reach, -reach, w + 2 * reach, h + 2 * reach);
+    }
+    layerBytes_ += layer.bytes();
+    return layers_.emplace(key, std::move(layer)).first->second;
+}
+
+void CanvasCache::paintBase(const std::vector<Placed> &placed, const QRegion *dirty, const CProject &project,
+                            const BitmapList &bitmaps) {
+    QPainter p(&base_);
+    unsmoothed(p);
+    if (dirty)
+        p.setClipRegion(*dirty);
+    p.drawImage(0, 0, background_);
+    Ctx c{p, project, bitmaps, project.screen.scale, project.screen.minSpacing, scaled_};
+    const PictureSlots &organs = project.current();
+    for (const Placed &o : placed) {
+        if (dirty && !dirty->intersects(o.box))
+            continue;
+        if (!o.layer->direct) {
+            if (!o.layer->image.isNull())
+                p.drawImage(o.at + o.layer->offset, o.layer->image);
+            continue;
+        }
+        const std::string &record = organs[static_cast<std::size_t>(o.slot)];
+        drawOrgan(c, record, organRect(record, project.screen, bitmaps));
+    }
+}
+
+void CanvasCache::trim() {
+    if (layerBytes_ <= kLayerBudgetBytes)
+        return;
+    for (auto it = layers_.begin(); it != layers_.end();) {
+        if (it->second.usedInFrame == frame_) {
+            ++it;
+            continue;
+        }
+        layerBytes_ -= it->second.bytes();
+        it = layers_.erase(it);
+    }
+}
+
+void CanvasCache::compose(QImage &image, const CProject &project, const BitmapList &bitmaps, const CanvasState &state) {
+    ++frame_;
+    const ActiveScreen &screen = project.screen;
+    prepareImage(image, screen);
+    const int w = image.width(), h = image.height();
+    if (!sameBitmaps(bitmaps) || screen.scale != scale_ || screen.minSpacing != spacing_) {
+        clear();
+        keepBitmaps(bitmaps);
+        scale_ = screen.scale;
+        spacing_ = screen.minSpacing;
+    }
+    const auto backgroundKey = std::make_tuple(w, h, screen.minSpacing, screen.scale, state.grid);
+    bool full = base_.size() != image.size() || backgroundKey != backgroundKey_ || background_.isNull();
+    if (backgroundKey != backgroundKey_ || background_.isNull()) {
+        background_ = QImage(w, h, QImage::Format_RGB32);
+        QPainter p(&background_);
+        drawBackground(p, screen, w, h, state.grid);
+        backgroundKey_ = backgroundKey;
+    }
+    if (base_.size() != image.size())
+        base_ = QImage(w, h, QImage::Format_RGB32);
+
+    // Where each organ stands now, each with its layer.
+    std::vector<Placed> placed;
+    const PictureSlots &organs = project.current();
+    const int count = std::clamp(project.organCount, 0, kMaxOrgans);
+    placed.reserve(static_cast<std::size_t>(count));
+    for (int i = 1; i <= count; ++i) {
+        const std::string &record = organs[static_cast<std::size_t>(i)];
+        const OrganRect r = organRect(record, screen, bitmaps);
+        Placed o;
+        o.key = layerKey(record, screen);
+        o.slot = i;
+        o.at = QPoint(r.left, r.top);
+        o.layer = &layerFor(o.key, record, r, project, bitmaps);
+        if (o.layer->direct) {
+            // Drawn with XOR over what is below: the whole record counts.
+            o.key = record;
+            o.key[0] = '0';
+            o.box = o.layer->reach.translated(o.at);
+        } else {
+            o.box = QRect(o.at + o.layer->offset, o.layer->image.size());
+        }
+        placed.push_back(std::move(o));
+    }
+
+    // Repaint where something changed, or all of it when much did.
+    QRegion dirty;
+    int changed = 0;
+    if (!full) {
+        const std::size_t n = std::max(placed.size(), basePlaced_.size());
+        for (std::size_t i = 0; i < n && !full; ++i) {
+            const Placed *now = i < placed.size() ? &placed[i] : nullptr;
+            const Placed *was = i < basePlaced_.size() ? &basePlaced_[i] : nullptr;
+            if (now && was && *now == *was)
+                continue;
+            if (now)
+                dirty += now->box;
+            if (was)
+                dirty += was->box;
+            full = ++changed > 32;
+        }
+    }
+    if (full)
+        paintBase(placed, nullptr, project, bitmaps);
+    else if (changed > 0)
+        paintBase(placed, &dirty, project, bitmaps);
+    basePlaced_ = std::move(placed);
+    trim();
+
+    image = base_;
+    QPainter p(&image);
+    unsmoothed(p);
+    drawOverlays(p, project, bitmaps, state);
+}
+
+CanvasCache &canvasCache() {
+    static CanvasCache cache;
+    return cache;
+}
+
+} // namespace
+
+void composeFrame(QImage &image, const CProject &project, const BitmapList &bitmaps, const CanvasState &state) {
+    canvasCache().compose(image, project, bitmaps, state);
+}
+
+void composeFrameUncached(QImage &image, const CProject &project, const BitmapList &bitmaps, const CanvasState &state) {
+    const ActiveScreen &screen = project.screen;
+    prepareImage(image, screen);
+    QPainter p(&image);
+    unsmoothed(p);
+    drawBackground(p, screen, image.width(), image.height(), state.grid);
+    ScaledBitmaps scaled;
+    Ctx c{p, project, bitmaps, screen.scale, screen.minSpacing, scaled};
+    const PictureSlots &organs = project.current();
+    const int count = std::clamp(project.organCount, 0, kMaxOrgans);
+    for (int i = 1; i <= count; ++i) {
+        const std::string &record = organs[static_cast<std::size_t>(i)];
+        drawOrgan(c, record, organRect(record, screen, bitmaps));
+    }
+    drawOverlays(p, project, bitmaps, state);
+}
+
+void clearCanvasCache() { canvasCache().clear(); }
 
 void loadPictureBitmaps(BitmapList &bitmaps, const CProject &project, const std::string &programDir) {
     std::set<std::string> wanted;

@@ -26,7 +26,14 @@ QStringList fontFamilies(int font);
 
 // Draws the current picture of `project` into `image` (resized to the
 // canvas of the active screen model).
+// Each organ is drawn once into a layer of its own and kept, keyed by what
+// its drawing depends on; a frame repaints only where organs changed.
 void composeFrame(QImage &image, const CProject &project, const BitmapList &bitmaps, const CanvasState &state);
+// The same frame drawn from scratch with nothing kept: what composeFrame
+// must equal pixel for pixel.
+void composeFrameUncached(QImage &image, const CProject &project, const BitmapList &bitmaps, const CanvasState &state);
+// Forgets every kept drawing, so the next frame starts cold.
+void clearCanvasCache();
 
 // Brings `bitmaps` in line with the organs of the current picture: entries
 // no organ uses are removed, missing ones are read from the style libraries

@@ -51,7 +51,7 @@ bool registerFileType(const QString &dataHome, const QString &program) {
 bool writeFileTypeFiles(const QString &dataHome, const QString &program) {
     const QByteArray mime = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                             "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                            "  <mime-type type=\"application/x-grixfile\">\n"
+                            "  <mime-type type=\"application/x-grix\">\n"
                             "    <comment>GRIX工程文件</comment>\n"
                             "    <icon name=\"grix\"/>\n"
                             "    <glob pattern=\"*.grix\" case-sensitive=\"false\"/>\n"
@@ -60,8 +60,10 @@ bool writeFileTypeFiles(const QString &dataHome, const QString &program) {
     const QByteArray desktop = QByteArray("[Desktop Entry]\nType=Application\nName=GRIX\n") +
                                "Name[zh_CN]=ZUNTE字符屏画面编辑器\n" + "Exec=" + desktopExecLine(program).toUtf8() +
                                "\nIcon=grix\nTerminal=false\nCategories=Development;Engineering;\n"
-                               "MimeType=application/x-grixfile;\n";
-    bool ok = writeText(dataHome + QStringLiteral("/mime/packages/x-grixfile.xml"), mime);
+                               "MimeType=application/x-grix;\n";
+    // An earlier build registered the type under another name; one type only.
+    QFile::remove(dataHome + QStringLiteral("/mime/packages/x-grixfile.xml"));
+    bool ok = writeText(dataHome + QStringLiteral("/mime/packages/x-grix.xml"), mime);
     ok = writeText(dataHome + QStringLiteral("/applications/grix.desktop"), desktop) && ok;
     const QString iconPath = dataHome + QStringLiteral("/icons/hicolor/64x64/apps/grix.png");
     QDir().mkpath(QFileInfo(iconPath).absolutePath());

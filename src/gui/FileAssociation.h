@@ -6,7 +6,7 @@
 
 namespace grix::gui {
 
-inline constexpr const char *kProjectMimeType = "application/x-grixfile";
+inline constexpr const char *kProjectMimeType = "application/x-grix";
 
 // `dataHome` is the user's data directory (~/.local/share); `program` the
 // full path of the running program. Returns true when files were written.

@@ -27,8 +27,8 @@ TEST(ProgramFiles, LibraryCheckNamesTheFirstMissingFile) {
 TEST(ProgramFiles, ProgramDirectoryOverrides) {
     EXPECT_EQ(resolveProgramDir("/opt/x/"), "/opt/x/");
     ::setenv("GRIX_HOME", "/from/env", 1);
-    EXPECT_EQ(resolveProgramDir(), "/from/env");
-    EXPECT_EQ(resolveProgramDir("/opt/x"), "/opt/x") << "the option wins over the environment";
+    EXPECT_EQ(resolveProgramDir(), "/from/env/");
+    EXPECT_EQ(resolveProgramDir("/opt/x"), "/opt/x/") << "the option wins over the environment";
     ::unsetenv("GRIX_HOME");
     std::string own = resolveProgramDir();
     EXPECT_EQ(own.back(), '/');

@@ -1,7 +1,9 @@
 // grix-cli downloads to grix-panelsim over a pseudo-terminal.
+#include "Home.h"
 #include "Process.h"
 #include "support/TempDir.h"
 
+#include "core/insight/References.h"
 #include "core/io/RecordList.h"
 #include "core/libraries/Activation.h"
 #include "core/libraries/Records.h"
@@ -27,20 +29,6 @@ std::string image(std::size_t length) {
         bytes[i] = static_cast<char>((i * 31 + 7) & 0xFF);
     return bytes;
 }
-
-// A program directory of its own (libraries copied from the build), so the
-// listing and settings of one test never meet another's.
-struct Home {
-    TempDir dir;
-    std::string path;
-    Home() : path(dir.path() + "/") {
-        namespace fs = std::filesystem;
-        for (const char *name :
-             {"screen.lib", "device.lib", "style.lib", "lamp.lib", "funckey.lib", "user.lib", "download.ini"})
-            fs::copy_file(std::string(GRIX_PROGRAM_DIR) + "/" + name, path + name);
-    }
-    std::string file(const std::string &name) const { return path + name; }
-};
 
 // A panel on a fresh pseudo-terminal.
 struct Panel {
@@ -78,16 +66,16 @@ std::vector<std::string> lines(const std::string &out) {
     return result;
 }
 
-TEST(Download, CleanDownloadOfACompiledProjectInBothPacings) {
-    Home home;
-    // A one-picture project on the first shipped screen model and comm device.
+// A one-picture project on the first shipped screen model and comm device:
+// two static texts.
+std::unique_ptr<CProject> shippedProject(const Home &home) {
     auto project = std::make_unique<CProject>();
     project->initialise();
     auto screens = readRecordList(home.file("screen.lib"));
     auto devices = readRecordList(home.file("device.lib"));
-    ASSERT_TRUE(screens && devices && !screens->empty() && !devices->empty());
-    ASSERT_TRUE(activateScreenModel(*project, (*screens)[0]));
-    ASSERT_TRUE(activateCommDevice(*project, (*devices)[0]));
+    if (!screens || !devices || screens->empty() || devices->empty() || !activateScreenModel(*project, (*screens)[0]) ||
+        !activateCommDevice(*project, (*devices)[0]))
+        return nullptr;
     project->deviceName = parseCommDevice((*devices)[0])->name;
     project->pictureCount = 1;
     auto &slots = project->organs[0];
@@ -96,6 +84,13 @@ TEST(Download, CleanDownloadOfACompiledProjectInBothPacings) {
     setStaticText(slots[1], gbk("温度设定"));
     slots[2] = makeOrganRecord(*project, OrganType::StaticInfo, 0, 20);
     setStaticText(slots[2], gbk("GRIX 2"));
+    return project;
+}
+
+TEST(Download, CleanDownloadOfACompiledProjectInBothPacings) {
+    Home home;
+    std::unique_ptr<CProject> project = shippedProject(home);
+    ASSERT_TRUE(project);
     std::string projectPath = home.file("p.grix");
     ASSERT_TRUE(writeProject(projectPath, *project));
 
@@ -217,6 +212,16 @@ TEST(Download, NoPeerTimesOutAfterFifteenSeconds) {
     EXPECT_GE(seconds, 15.0);
 }
 
+TEST(Download, PanelFindsItsSettingsInAHomeNamedWithoutSlash) {
+    Home home;
+    spit(home.file("download.ini"), "[PANEL]\nBURN=0102030405\n");
+    std::string bare = home.path.substr(0, home.path.size() - 1);
+    Panel panel({"--no-wire-delay", "--home", bare});
+    EXPECT_EQ(panel.port.rfind("/dev/", 0), 0u) << panel.process->err();
+    panel.finish();
+    EXPECT_EQ(panel.process->err().find("download.ini"), std::string::npos) << panel.process->err();
+}
+
 TEST(Download, BadInvocations) {
     Home home;
     spit(home.file("big.bin"), std::string(32769, '\0'));
@@ -236,6 +241,79 @@ TEST(Download, BadInvocations) {
         Finished run = runToEnd(c.argv);
         EXPECT_EQ(run.code, c.code) << run.out << run.err;
         EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    }
+}
+
+// lint, xref and diff as a script sees them: output and exit codes.
+TEST(Insight, LintXrefAndDiff) {
+    Home home;
+    std::unique_ptr<CProject> clean = shippedProject(home);
+    ASSERT_TRUE(clean);
+    ASSERT_TRUE(writeProject(home.file("clean.grix"), *clean));
+    CProject broken = *clean;
+    auto &slots = broken.organs[0];
+    slots[3] = makeOrganRecord(broken, OrganType::FunctionKey, 100, 40);
+    setField(slots[3], functionKey::keyFunction, 2);
+    setField(slots[3], functionKey::jumpPicture, 9);
+    setStaticText(slots[2], "");
+    setField(slots[0], header::organCount, 3);
+    ASSERT_TRUE(writeProject(home.file("broken.grix"), broken));
+    auto cli = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {kCli, "--home", home.path});
+        return runToEnd(args);
+    };
+
+    Finished lint = cli({"lint", home.file("clean.grix")});
+    EXPECT_EQ(lint.code, 0) << lint.out << lint.err;
+    EXPECT_EQ(lint.out, "");
+    lint = cli({"lint", home.file("broken.grix")});
+    EXPECT_EQ(lint.code, 1);
+    EXPECT_NE(lint.out.find("L050 warning 画面 1 元件 2: 静态信息的文字为空\n"), std::string::npos) << lint.out;
+    EXPECT_NE(lint.out.find("L001 error 画面 1 元件 3: 功能按键跳转到画面 9,工程只有 1 个画面\n"), std::string::npos)
+        << lint.out;
+    lint = cli({"lint", "--json", home.file("broken.grix")});
+    EXPECT_EQ(lint.code, 1);
+    EXPECT_NE(
+        lint.out.find("\"code\": \"L001\",\n    \"severity\": \"error\",\n    \"picture\": 1,\n    \"organ\": 3,"),
+        std::string::npos)
+        << lint.out;
+
+    // The key sets its coil when its function is "set coil": one write.
+    setField(slots[3], functionKey::keyFunction, 0);
+    ASSERT_TRUE(writeProject(home.file("coil.grix"), broken));
+    const int coil = variableForOrdinal(broken, {kBitVariable, true}, getField(slots[3], functionKey::bitOrdinal));
+    ASSERT_GE(coil, 0);
+    const std::string coilName =
+        addressName(broken.variables[static_cast<std::size_t>(coil)], getField(slots[3], functionKey::bitAddress));
+    Finished xref = cli({"xref", "--csv", home.file("coil.grix")});
+    EXPECT_EQ(xref.code, 0) << xref.err;
+    EXPECT_EQ(xref.out, "address,picture,organ,type,access\r\n" + coilName + ",1,3,功能按键,写\r\n");
+    xref = cli({"xref", "--json", home.file("coil.grix")});
+    EXPECT_NE(xref.out.find("\"address\": \"" + coilName + "\""), std::string::npos) << xref.out;
+
+    Finished diff = cli({"diff", home.file("clean.grix"), home.file("clean.grix")});
+    EXPECT_EQ(diff.code, 0);
+    EXPECT_EQ(diff.out, "");
+    diff = cli({"diff", home.file("clean.grix"), home.file("broken.grix")});
+    EXPECT_EQ(diff.code, 1);
+    EXPECT_EQ(diff.out, "画面 1 元件 2 静态信息: 文字: \"GRIX 2\" → \"\"\n"
+                        "画面 1 元件 3 功能按键: 新增 (位置 (100,40))\n")
+        << diff.out;
+
+    // The report runs without a display and embeds the pictures.
+    Finished report = cli({"report", home.file("clean.grix"), "-o", home.file("r.html"), "--pdf", home.file("r.pdf")});
+    EXPECT_EQ(report.code, 0) << report.err;
+    EXPECT_NE(slurp(home.file("r.html")).find("<img class=\"picture\" alt=\"picture-1.png\""), std::string::npos);
+    EXPECT_EQ(slurp(home.file("r.pdf")).substr(0, 5), "%PDF-");
+
+    // Usage and file errors.
+    for (const auto &args :
+         std::vector<std::vector<std::string>>{{"lint", home.file("missing.grix")},
+                                               {"xref", "--json", "--csv", home.file("clean.grix")},
+                                               {"diff", home.file("clean.grix")},
+                                               {"diff", home.file("clean.grix"), home.file("nope.grix")}}) {
+        Finished bad = cli(args);
+        EXPECT_EQ(bad.code, 2) << args[0] << bad.err;
     }
 }
 

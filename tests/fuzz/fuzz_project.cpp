@@ -1,7 +1,7 @@
 // The project reader on arbitrary bytes: it must refuse or read, never read
 // past the data; what it reads must write back to a file that reads the same,
 // and the JSON form of it must load to the same bytes.
-#include "core/libraries/Records.h"
+#include "FuzzLibraries.h"
 #include "core/model/Organs.h"
 #include "core/model/ProjectFile.h"
 #include "core/model/ProjectJson.h"
@@ -10,37 +10,8 @@
 #include <cstdlib>
 #include <memory>
 
-namespace {
-
-struct Libraries {
-    std::vector<std::string> screens;
-    std::vector<std::string> devices;
-    Libraries() {
-        grix::ScreenModel m;
-        m.name = "ZT-S0";
-        m.width = 192;
-        m.height = 64;
-        m.minSpacing = 4;
-        m.keys = grix::defaultScreenKeys();
-        screens.push_back(grix::formatScreenModel(m));
-        grix::CommDevice d;
-        d.name = "DEV";
-        grix::DeviceVariable byteVar;
-        byteVar.name = "D";
-        byteVar.end = 7999;
-        grix::DeviceVariable bitVar;
-        bitVar.isByte = false;
-        bitVar.name = "M";
-        bitVar.end = 2047;
-        d.variables = {byteVar, bitVar};
-        devices.push_back(grix::formatCommDevice(d));
-    }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    static const Libraries libs;
+    const grix::fuzz::Libraries &libs = grix::fuzz::libraries();
     static auto project = std::make_unique<grix::CProject>();
     static auto again = std::make_unique<grix::CProject>();
     const std::string_view bytes(reinterpret_cast<const char *>(data), size);
@@ -52,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     auto json = grix::projectToJson(*project);
     if (!json)
         return 0;
-    auto loaded = grix::projectFileFromJson(*json, libs.screens, libs.devices);
+    static auto work = std::make_unique<grix::CProject>();
+    auto loaded = grix::projectFileFromJson(*json, libs.screens, libs.devices, *work);
     // Loading counts the organs into the headers and clears the selection
     // marks, as saving does; the same on the copy gives the expected bytes.
     for (int p = 1; p <= again->pictureCount; ++p) {

@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <random>
+
 using namespace grix;
 using namespace grix::gui;
 using grix::test::Program;
@@ -88,6 +90,7 @@ private slots:
     void lampFallsBackToStateOne();
     void selectionMarkIsDotted();
     void everyTypeDrawsInsideItsBox();
+    void keptDrawingsMatchAFreshFrame();
     void pictureCommands();
     void copyPicture();
     void organPopupMenu();
@@ -223,6 +226,85 @@ void CanvasTest::everyTypeDrawsInsideItsBox() {
             QVERIFY2(countInk(img, QRect(box.left - 1, box.top - 1, box.right - box.left + 2,
                                          box.bottom - box.top + 2)) == countInk(img, img.rect()),
                      qPrintable(QString::number(static_cast<int>(type))));
+    }
+}
+
+// The canvas keeps each organ's drawing and repaints only what changed; after
+// any edit the frame must be the one drawn from scratch. Organs overlap, and
+// an inverse text with a bitmap draws with XOR over what lies below it.
+void CanvasTest::keptDrawingsMatchAFreshFrame() {
+    CProject p = emptyProject();
+    BitmapList bitmaps;
+    bitmaps.add(solidBitmap("U0001", 12, 10));
+    const char *texts[] = {"温度<i>U0001</i>PV", "AB", "<i>U0001</i>", "压力值", ""};
+    std::mt19937 rng(17);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto randomOrgan = [&] {
+        const auto type = static_cast<OrganType>(pick(kOrganTypeCount));
+        std::string r = makeOrganRecord(p, type, pick(180), pick(56));
+        if (type == OrganType::StaticInfo || type == OrganType::DynamicInfo) {
+            const std::string text = gbk(texts[pick(5)]);
+            type == OrganType::StaticInfo ? setStaticText(r, text) : setStateText(r, 0, text);
+            setField(r, textAttr::attr, pick(2) ? textAttr::kReverse : 0);
+        }
+        setSelected(r, pick(4) == 0);
+        return r;
+    };
+    for (int i = 0; i < 30; ++i)
+        p.current()[static_cast<std::size_t>(++p.organCount)] = randomOrgan();
+    for (const std::string &name : {std::string("L0000"), std::string("L0001"), keyBitmapName(5)})
+        bitmaps.add(solidBitmap(name, 16, 12));
+
+    CanvasState state;
+    QImage kept, fresh;
+    for (int step = 0; step < 120; ++step) {
+        const int slot = 1 + pick(std::max(1, p.organCount));
+        std::string &r = p.current()[static_cast<std::size_t>(slot)];
+        switch (pick(9)) {
+        case 0: // a drag of a few dots, any phase against the scale
+            setField(r, organ::x, std::clamp(getField(r, organ::x) + pick(9) - 4, 0, 180));
+            setField(r, organ::y, std::clamp(getField(r, organ::y) + pick(9) - 4, 0, 56));
+            break;
+        case 1: // a drag of every organ
+            for (int i = 1; i <= p.organCount; ++i) {
+                std::string &o = p.current()[static_cast<std::size_t>(i)];
+                setField(o, organ::x, (getField(o, organ::x) + 4) % 180);
+            }
+            break;
+        case 2:
+            setSelected(r, !isSelected(r));
+            break;
+        case 3:
+            if (organType(r) == 0)
+                setStaticText(r, gbk(texts[pick(5)]));
+            else if (organType(r) <= 2)
+                setField(r, textAttr::charWidth, 4 + pick(12));
+            break;
+        case 4:
+            if (p.organCount < 60)
+                p.current()[static_cast<std::size_t>(++p.organCount)] = randomOrgan();
+            break;
+        case 5:
+            if (p.organCount > 1)
+                --p.organCount;
+            break;
+        case 6: // z-order
+            std::swap(r, p.current()[static_cast<std::size_t>(1 + pick(p.organCount))]);
+            break;
+        case 7: // a style changed under the organs
+            bitmaps.add(solidBitmap("U0001", 8 + pick(8), 6 + pick(8)));
+            p.screen.keyStyle[0] = pick(2) ? 5 : 6;
+            break;
+        default:
+            state.grid = !state.grid;
+            state.rubberBandShown = pick(2) == 0;
+            state.rubberBand = QRect(pick(100), pick(40), pick(200), pick(80));
+            break;
+        }
+        composeFrame(kept, p, bitmaps, state);
+        composeFrameUncached(fresh, p, bitmaps, state);
+        if (kept != fresh)
+            QFAIL(qPrintable(QStringLiteral("frames differ after step %1").arg(step)));
     }
 }
 

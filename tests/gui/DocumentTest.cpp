@@ -2,6 +2,7 @@
 // prompts that protect unsaved work.
 #include "core/io/Files.h"
 #include "core/io/Profile.h"
+#include "core/model/Organs.h"
 #include "core/model/ProjectFile.h"
 #include "gui/CGRIXApp.h"
 #include "gui/CGRIXDoc.h"
@@ -12,9 +13,12 @@
 #include "support/GuiFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 
 using namespace grix;
 using namespace grix::gui;
@@ -45,6 +49,8 @@ private slots:
     void promptsStopWhenSaveDoesNotHappen_data();
     void promptsStopWhenSaveDoesNotHappen();
     void closePrompt();
+    void newAndOpenPromptsOfferYesNoCancel_data();
+    void newAndOpenPromptsOfferYesNoCancel();
     void droppedFiles();
 };
 
@@ -78,7 +84,7 @@ void DocumentTest::newProjectCancelChangesNothing() {
     const int device = p.doc().deviceIndex;
     const std::string ini = *readFile(p.dir.file("GRIX.INI"));
 
-    p.prompter.buttons = {QMessageBox::Cancel}; // go on without saving
+    p.prompter.buttons = {QMessageBox::No}; // go on without saving
     auto watcher = grix::test::onNextModal([](QWidget *modal) { grix::test::clickButton(modal, "cancelButton"); });
     p.doc().onFileNew();
 
@@ -302,8 +308,7 @@ void DocumentTest::promptsStopWhenSaveDoesNotHappen() {
     p.newProject(); // untitled, modified
     p.doc().project().organs[0][1] = "unsaved work";
 
-    const QMessageBox::StandardButton save = command == ID_RECENT_FIRST ? QMessageBox::Yes : QMessageBox::Ok;
-    p.prompter.buttons = {save};
+    p.prompter.buttons = {QMessageBox::Yes};
     if (command == ID_FILE_OPEN)
         p.prompter.fileNames.push_back(other);
     if (failWrite)
@@ -324,6 +329,77 @@ void DocumentTest::promptsStopWhenSaveDoesNotHappen() {
     if (!failWrite) {
         QVERIFY(p.doc().projectPath.empty());
         QCOMPARE(p.frame().windowTitle().remove(QStringLiteral("[*]")), kTitle + QStringLiteral(" - 未命名"));
+    }
+}
+
+// The prompts before new and open are answered on the real message box:
+// Yes saves and goes on, No goes on without saving, Cancel keeps the project.
+void DocumentTest::newAndOpenPromptsOfferYesNoCancel_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("answer");
+    for (int c : {ID_FILE_NEW, ID_FILE_OPEN})
+        for (auto a : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+            QTest::addRow("%s %s", c == ID_FILE_NEW ? "new" : "open",
+                          a == QMessageBox::Yes  ? "yes"
+                          : a == QMessageBox::No ? "no"
+                                                 : "cancel")
+                << c << static_cast<int>(a);
+}
+
+void DocumentTest::newAndOpenPromptsOfferYesNoCancel() {
+    QFETCH(int, command);
+    QFETCH(int, answer);
+    Program p;
+    const QString other = p.writeProjectFile(QStringLiteral("other.grix"), 2);
+    const QString mine = p.writeProjectFile(QStringLiteral("mine.grix"));
+    const std::string savedBefore = *readFile(mine.toStdString());
+    p.doc().project().organs[0][0] = makeHeader(1, 1, 0, "unsaved work");
+    p.doc().setModified();
+
+    p.prompter.realBoxes = true;
+    p.prompter.buttons = {static_cast<QMessageBox::StandardButton>(answer)};
+    if (command == ID_FILE_OPEN)
+        p.prompter.fileNames = {other};
+    // The message box comes first; the character-screen dialog is confirmed.
+    bool screenDialog = false;
+    QTimer screenWatcher;
+    QObject::connect(&screenWatcher, &QTimer::timeout, [&screenDialog] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != QStringLiteral("CScreenDlg"))
+            return;
+        screenDialog = true;
+        grix::test::clickButton(modal, "okButton");
+    });
+    screenWatcher.start(10);
+    QAction *item = nullptr;
+    for (QAction *a : p.frame().menuBar()->actions().first()->menu()->actions())
+        if (a == p.frame().action(command))
+            item = a;
+    QVERIFY(item);
+    item->trigger();
+    QTest::qWait(30);
+
+    const QString question = command == ID_FILE_NEW ? QStringLiteral("当前工程未保存,新建工程前需要保存吗?")
+                                                    : QStringLiteral("当前工程未保存,打开工程前需要保存吗?");
+    QCOMPARE(p.prompter.messages.value(0), question);
+    QCOMPARE(p.prompter.offered.value(0), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const std::string savedAfter = *readFile(mine.toStdString());
+    if (answer == QMessageBox::Cancel) {
+        QVERIFY(!screenDialog);
+        QVERIFY(p.doc().modified);
+        QCOMPARE(p.doc().project().organs[0][0], makeHeader(1, 1, 0, "unsaved work"));
+        QCOMPARE(QString::fromStdString(p.doc().projectPath), mine);
+        QCOMPARE(savedAfter, savedBefore);
+        return;
+    }
+    // Yes wrote the changes before going on; No left the file as it was.
+    QCOMPARE(savedAfter != savedBefore, answer == QMessageBox::Yes);
+    if (command == ID_FILE_NEW) {
+        QVERIFY(screenDialog);
+        QVERIFY(p.doc().projectPath.empty());
+    } else {
+        QCOMPARE(QString::fromStdString(p.doc().projectPath), other);
+        QCOMPARE(p.doc().project().pictureCount, 2);
     }
 }
 

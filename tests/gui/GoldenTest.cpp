@@ -127,14 +127,14 @@ void GoldenTest::fileTypeRegistration() {
     QCOMPARE(desktopExecLine(QStringLiteral("/a%b/grix")), QStringLiteral("\"/a%%b/grix\" %f"));
     QTemporaryDir home;
     QVERIFY(writeFileTypeFiles(home.path(), QStringLiteral("/opt/grix/grix")));
-    QFile mime(home.filePath(QStringLiteral("mime/packages/x-grixfile.xml")));
+    QFile mime(home.filePath(QStringLiteral("mime/packages/x-grix.xml")));
     QVERIFY(mime.open(QIODevice::ReadOnly));
     QVERIFY(mime.readAll().contains("<glob pattern=\"*.grix\""));
     QFile desktop(home.filePath(QStringLiteral("applications/grix.desktop")));
     QVERIFY(desktop.open(QIODevice::ReadOnly));
     const QByteArray entry = desktop.readAll();
     QVERIFY(entry.contains("Exec=\"/opt/grix/grix\" %f\n"));
-    QVERIFY(entry.contains("MimeType=application/x-grixfile;"));
+    QVERIFY(entry.contains("MimeType=application/x-grix;"));
 }
 
 QTEST_MAIN(GoldenTest)

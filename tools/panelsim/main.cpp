@@ -141,7 +141,8 @@ int run(const Options &o) {
         constant = *parsed;
     } else {
         // The same constant the downloader of this installation sends.
-        auto settings = grix::loadDownloadSettings(grix::resolveProgramDir(o.home), {});
+        auto settings =
+            grix::loadDownloadSettings(grix::ProgramPaths::inDirectory(grix::resolveProgramDir(o.home)).programDir, {});
         if (!settings) {
             std::cerr << settings.message() << "\n";
             return 2;

@@ -55,7 +55,8 @@ Status setPassphrase(const std::string &path, PassphraseKind kind, std::string_v
     if (crypto_pwhash_str(hash, secret.data(), secret.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         return Status::failure("内存不足,无法计算口令散列");
-    return ProfileFile(path).writeString(kSection, keyOf(kind), hash);
+    // Hashes are still worth guessing against: only the owner reads the file.
+    return ProfileFile(path, FileAccess::Private).writeString(kSection, keyOf(kind), hash);
 }
 
 bool passphrasesSet(const std::string &path) {

@@ -1,11 +1,9 @@
 #include "core/app/ProgramFiles.h"
 
+#include "core/app/ProgramHome.h"
 #include "core/io/Files.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
-#include <unistd.h>
 
 namespace grix {
 
@@ -32,16 +30,10 @@ ProgramPaths ProgramPaths::inDirectory(std::string dir) {
 }
 
 std::string resolveProgramDir(const std::string &override) {
-    if (!override.empty())
-        return override;
-    if (const char *home = std::getenv("GRIX_HOME"); home && *home)
-        return home;
-    char buf[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
-        return "./";
-    std::string exe(buf, static_cast<std::size_t>(n));
-    return exe.substr(0, exe.rfind('/') + 1);
+    ProgramHome home = locateProgramHome(override);
+    // A failure to fill the user folder shows as the first missing library.
+    (void)prepareProgramHome(home);
+    return home.dir;
 }
 
 Status checkLibraries(const ProgramPaths &paths) {

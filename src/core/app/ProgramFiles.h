@@ -28,7 +28,8 @@ struct ProgramPaths {
 };
 
 // The program directory: `override` when not empty, else $GRIX_HOME when set,
-// else the directory of the running executable.
+// else the directory of the running executable, or for an installed program
+// the user's data folder, filled from the shipped set (see ProgramHome.h).
 std::string resolveProgramDir(const std::string &override = {});
 
 // Tests the six libraries in the start-up order; the failure carries the

@@ -91,6 +91,11 @@ std::string CCompiler::image() const {
     return std::string(buffer_.begin(), buffer_.begin() + imageLength_);
 }
 
+const std::vector<RegisterBinding> &CCompiler::registers() const {
+    static const std::vector<RegisterBinding> none;
+    return succeeded() && state_ ? state_->registers : none;
+}
+
 CompileOutput CCompiler::output() const {
     CompileOutput out;
     out.image = image();
@@ -101,6 +106,7 @@ CompileOutput CCompiler::output() const {
     out.listingWritten = listingStatus_;
     out.projectSettings = project_.projectSettings;
     out.rationSettings = project_.rationSettings;
+    out.registers = registers();
     return out;
 }
 

@@ -49,6 +49,15 @@ struct CompileOptions {
     std::string listingPath;
 };
 
+// A register field of the image and the variable it names. The image stores
+// address OR encoding, which does not always tell two variables apart; the
+// simulator needs the variable itself.
+struct RegisterBinding {
+    int offset = 0;    // of the 16-bit field in the image
+    int variable = -1; // index in the project's variable table; -1 when the ordinal names none
+    int address = 0;
+};
+
 struct CompileOutput {
     std::string image;           // exactly the image length L; empty when faults were found
     int imageLength = 0;         // L, known once the conversion passed
@@ -58,6 +67,7 @@ struct CompileOutput {
     Status listingWritten;       // failure when the listing file could not be written
     std::string projectSettings; // the settings records as compiled (defaults filled in)
     std::string rationSettings;
+    std::vector<RegisterBinding> registers; // every register field of the image, in offset order
 };
 
 class CCompilerState; // the tables of one compile
@@ -98,6 +108,8 @@ public:
     std::string image() const;
     const std::string &listing() const { return listing_; }
     const Status &listingWritten() const { return listingStatus_; }
+    // Every register field of the built image with the variable it names.
+    const std::vector<RegisterBinding> &registers() const;
 
     CompileOutput output() const;
 

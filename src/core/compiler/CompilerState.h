@@ -3,6 +3,7 @@
 // error count, the style size table, the compile copy and the glyph tables.
 #include "core/compiler/Compiler.h"
 #include "core/compiler/GlyphTables.h"
+#include "core/model/Organs.h"
 
 #include <string>
 #include <string_view>
@@ -23,6 +24,8 @@ public:
     // Compile copy: per picture the header (index 0) and its organs, reordered.
     std::vector<std::vector<std::string>> pictures;
     std::string alarmConverted;
+    // Register fields written by the image builder, in offset order.
+    std::vector<RegisterBinding> registers;
 
     // Appends a fault message (UTF-8) and counts it.
     void fault(std::string_view message);

@@ -214,8 +214,8 @@ bool CCompilerState::convert() {
                     }
                 }
             } else if (type == 4) {
-                if (!tables.requestGlyph("L" + std::string(fieldText(r, lamp::style0)), 0, 0, 0) ||
-                    !tables.requestGlyph("L" + std::string(fieldText(r, lamp::style1)), 0, 0, 0)) {
+                if (!tables.requestGlyph(lampBitmapName(r, 0), 0, 0, 0) ||
+                    !tables.requestGlyph(lampBitmapName(r, 1), 0, 0, 0)) {
                     fault(kGlyphsFull);
                     skipPicture = true;
                 }

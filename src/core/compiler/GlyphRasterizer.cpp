@@ -41,6 +41,47 @@ char32_t decodeUtf8(const std::string &s) {
 
 } // namespace
 
+namespace {
+
+// A glyph narrowed into a cell of `cell` columns, keeping one column free
+// between letters as the face's narrow letters do: adjacent columns are
+// merged (their dots OR-ed) where they differ least, so strokes survive.
+Rendered narrowed(const Rendered &g, int cell) {
+    const int target = cell > 4 ? cell - 1 : cell;
+    std::vector<std::vector<std::uint8_t>> columns(static_cast<std::size_t>(g.width));
+    for (int x = 0; x < g.width; ++x)
+        for (int y = 0; y < g.height; ++y)
+            columns[static_cast<std::size_t>(x)].push_back(g.dots[static_cast<std::size_t>(y * g.width + x)]);
+    while (static_cast<int>(columns.size()) > std::max(target, 1)) {
+        std::size_t best = 0;
+        int bestCost = -1;
+        for (std::size_t x = 0; x + 1 < columns.size(); ++x) {
+            int cost = 0;
+            for (std::size_t y = 0; y < columns[x].size(); ++y)
+                cost += columns[x][y] != columns[x + 1][y] ? 1 : 0;
+            if (bestCost < 0 || cost < bestCost) {
+                best = x;
+                bestCost = cost;
+            }
+        }
+        for (std::size_t y = 0; y < columns[best].size(); ++y)
+            columns[best][y] = columns[best][y] | columns[best + 1][y];
+        columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(best) + 1);
+    }
+    Rendered out = g;
+    out.width = static_cast<int>(columns.size());
+    out.left = (cell - out.width) / 2;
+    out.advance = cell;
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            out.dots[static_cast<std::size_t>(y * out.width + x)] =
+                columns[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)];
+    out.dots.resize(static_cast<std::size_t>(out.width * g.height));
+    return out;
+}
+
+} // namespace
+
 std::vector<const char *> CFontRasterizer::families(int font) {
     switch (font) {
     case 1:
@@ -198,12 +239,18 @@ void CFontRasterizer::drawText(DotCanvas &canvas, std::string_view gbkText, int 
             pen += fontWidth * static_cast<int>(n);
             continue;
         }
+        // A glyph keeps to its cell, as a panel font's characters do: a
+        // proportional face's wide letters (A, G, M, W) are narrowed to the
+        // cell instead of running into the next one or being cut off.
+        const int cell = fontWidth * static_cast<int>(n);
         const Rendered &g = impl_->render(font, fontHeight, 2 * fontWidth, cp);
-        for (int gy = 0; gy < g.height; ++gy)
-            for (int gx = 0; gx < g.width; ++gx)
-                if (g.dots[static_cast<std::size_t>(gy * g.width + gx)])
-                    canvas.set(pen + g.left + gx, y + g.baseline - g.top + gy);
-        pen += g.advance;
+        const bool fits = g.advance <= cell && g.left + g.width <= cell;
+        const Rendered &shown = fits ? g : narrowed(g, cell);
+        for (int gy = 0; gy < shown.height; ++gy)
+            for (int gx = 0; gx < shown.width; ++gx)
+                if (shown.dots[static_cast<std::size_t>(gy * shown.width + gx)])
+                    canvas.set(pen + shown.left + gx, y + shown.baseline - shown.top + gy);
+        pen += fits ? g.advance : cell;
     }
 }
 

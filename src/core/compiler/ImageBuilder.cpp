@@ -30,15 +30,28 @@ namespace {
 
 unsigned codeValue(const std::string &code) { return static_cast<unsigned>(parseHex(code)) & 0xFFFF; }
 
-// Register field: the address OR the encoding of the variable the reference at
-// `pos` names, over the candidate list of that organ type's reference.
-unsigned reference(const CProject &project, std::string_view record, OrganType type, std::size_t pos) {
+// Writes a register field at `offset`: the address OR the encoding of the
+// variable the ordinal names among the candidates, and records that variable.
+void writeRegister(CCompilerState &s, ImageWriter &out, int offset, Candidates c, int ordinal, int address) {
+    int index = variableForOrdinal(s.project, c, ordinal);
+    if (index >= kMaxVariables)
+        index = -1;
+    unsigned encoding =
+        index < 0 ? 0u : static_cast<unsigned>(s.project.variables[static_cast<std::size_t>(index)].encoding);
+    out.u16(offset, static_cast<unsigned>(address) | encoding);
+    s.registers.push_back({offset, index, address});
+}
+
+// The register field of the reference at `pos` of an organ record, over the
+// candidate list of that organ type's reference, appended at the running
+// position.
+void putReference(CCompilerState &s, ImageWriter &out, std::string_view record, OrganType type, std::size_t pos) {
+    Candidates c{};
     for (const VariableReference &ref : organReferences(type))
         if (ref.pos == pos)
-            return static_cast<unsigned>(
-                hexField(record, pos + 1, 4) |
-                variableEncoding(project, ref.candidates.kind, ref.candidates.writableOnly, hexField(record, pos, 1)));
-    return static_cast<unsigned>(hexField(record, pos + 1, 4));
+            c = ref.candidates;
+    writeRegister(s, out, out.pos, c, hexField(record, pos, 1), hexField(record, pos + 1, 4));
+    out.pos += 2;
 }
 
 int baudCode(int baud) {
@@ -64,8 +77,7 @@ struct StringRef {
     }
 };
 
-void writeStatement(const CCompilerState &s, ImageWriter &out, const std::string &r) {
-    const CProject &project = s.project;
+void writeStatement(CCompilerState &s, ImageWriter &out, const std::string &r) {
     int type = organType(r);
     out.put16(static_cast<unsigned>(type));
     out.put16(static_cast<unsigned>(getField(r, organ::y) + s.organHeight(r)));
@@ -82,7 +94,7 @@ void writeStatement(const CCompilerState &s, ImageWriter &out, const std::string
         out.put16(find(staticText(r), font, cw, ch, inverse, vector));
         break;
     case 1:
-        out.put16(reference(project, r, OrganType::DynamicInfo, dynamicInfo::varOrdinal.pos));
+        putReference(s, out, r, OrganType::DynamicInfo, dynamicInfo::varOrdinal.pos);
         for (int t = 0; t < dynamicInfo::kStateCount; ++t)
             out.put16(find(stateText(r, t), font, cw, ch, inverse, vector));
         break;
@@ -107,7 +119,7 @@ void writeStatement(const CCompilerState &s, ImageWriter &out, const std::string
         if (getField(r, dataDisplay::isSigned) == 1)
             flags |= 0x40;
         out.put8(flags);
-        out.put16(reference(project, r, OrganType::DataDisplay, dataDisplay::varOrdinal.pos));
+        putReference(s, out, r, OrganType::DataDisplay, dataDisplay::varOrdinal.pos);
         out.put16(codeValue(s.tables.objectCode("0", font, cw, ch, false)));
         out.put32(static_cast<std::uint32_t>(getField(r, dataDisplay::inputUpper)));
         out.put32(static_cast<std::uint32_t>(getField(r, dataDisplay::inputLower)));
@@ -134,23 +146,22 @@ void writeStatement(const CCompilerState &s, ImageWriter &out, const std::string
         out.put8(b6);
         out.put8(b7);
         out.put16(static_cast<unsigned>(getField(r, functionKey::keyIndex)));
-        out.put16(reference(project, r, OrganType::FunctionKey, functionKey::bitOrdinal.pos));
+        putReference(s, out, r, OrganType::FunctionKey, functionKey::bitOrdinal.pos);
         out.put16(getField(r, functionKey::jumpKind) == 0
                       ? static_cast<unsigned>(getField(r, functionKey::jumpPicture) - 1)
                       : 0u);
-        out.put16(reference(project, r, OrganType::FunctionKey, functionKey::byteOrdinal.pos));
+        putReference(s, out, r, OrganType::FunctionKey, functionKey::byteOrdinal.pos);
         out.put16(static_cast<unsigned>(getField(r, functionKey::setValue)));
         break;
     }
     case 4:
-        out.put16(reference(project, r, OrganType::IndicatorLamp, lamp::bitOrdinal.pos));
-        out.put16(codeValue(s.tables.objectCode("L" + std::string(fieldText(r, lamp::style0)), 0, 0, 0, false)));
-        out.put16(codeValue(s.tables.objectCode("L" + std::string(fieldText(r, lamp::style1)), 0, 0, 0, false)));
+        putReference(s, out, r, OrganType::IndicatorLamp, lamp::bitOrdinal.pos);
+        out.put16(codeValue(s.tables.objectCode(lampBitmapName(r, 0), 0, 0, 0, false)));
+        out.put16(codeValue(s.tables.objectCode(lampBitmapName(r, 1), 0, 0, 0, false)));
         break;
     case 5:
     case 6: {
-        out.put16(
-            reference(project, r, type == 5 ? OrganType::BarGraph : OrganType::TrendGraph, graph::varOrdinal.pos));
+        putReference(s, out, r, type == 5 ? OrganType::BarGraph : OrganType::TrendGraph, graph::varOrdinal.pos);
         unsigned b8 = 0;
         if (type == 5) {
             static const unsigned direction[] = {0x80, 0x40, 0x10, 0x20};
@@ -194,6 +205,7 @@ int buildImage(CCompilerState &s, std::vector<unsigned char> &buffer) {
     const std::string &rs = project.rationSettings;
 
     buffer.assign(kImageBufferSize, 0xFF);
+    s.registers.clear();
     ImageWriter out(buffer);
     const ActiveScreen &scr = project.screen;
     out.u8(4, 0x12);
@@ -210,20 +222,19 @@ int buildImage(CCompilerState &s, std::vector<unsigned char> &buffer) {
         out.u16(14 + 2 * k, codeValue(s.tables.objectCode(name, 0, 0, 0, false)));
     }
     out.u16(142, static_cast<unsigned>(hexField(ps, 0, 2) - 1));
-    out.u16(144, static_cast<unsigned>(hexField(ps, 17, 4) |
-                                       variableEncoding(project, kByteVariable, true, hexField(ps, 16, 1))));
+    writeRegister(s, out, 144, Candidates{kByteVariable, true}, hexField(ps, 16, 1), hexField(ps, 17, 4));
     out.u16(146, static_cast<unsigned>(hexField(ps, 2, 4)));
-    out.u16(148, static_cast<unsigned>(hexField(ps, 12, 4) |
-                                       variableEncoding(project, kByteVariable, false, hexField(ps, 11, 1))));
+    // Both control registers are positions in the settings dialog's list of
+    // read/write byte variables; decoding this one over every byte variable
+    // would send a read-only neighbour when one comes first.
+    writeRegister(s, out, 148, Candidates{kByteVariable, true}, hexField(ps, 11, 1), hexField(ps, 12, 4));
     out.u8(150, integrated ? 0xFFu : static_cast<unsigned>(s.options.deviceIndex));
     out.u8(151, static_cast<unsigned>(hexField(ps, 6, 2)));
     out.u8(152, integrated ? 0xFFu : static_cast<unsigned>(baudCode(project.baudRate)));
     out.u8(153, integrated ? 0xFFu : static_cast<unsigned>(project.station));
-    out.u16(154, static_cast<unsigned>(hexField(rs, 5, 4) |
-                                       variableEncoding(project, kByteVariable, false, hexField(rs, 4, 1))));
+    writeRegister(s, out, 154, Candidates{kByteVariable, false}, hexField(rs, 4, 1), hexField(rs, 5, 4));
     out.u16(156, static_cast<unsigned>(hexField(rs, 0, 4)));
-    out.u16(158, static_cast<unsigned>(hexField(rs, 10, 4) |
-                                       variableEncoding(project, kByteVariable, true, hexField(rs, 9, 1))));
+    writeRegister(s, out, 158, Candidates{kByteVariable, true}, hexField(rs, 9, 1), hexField(rs, 10, 4));
     out.u16(160, 170);
 
     // Pictures: count, start table, statement tables.
@@ -249,12 +260,13 @@ int buildImage(CCompilerState &s, std::vector<unsigned char> &buffer) {
         out.put16(0);
         out.put16(
             static_cast<unsigned>((zunte ? 960 : 0) | project.variables[static_cast<std::size_t>(first)].encoding));
+        s.registers.push_back({out.pos - 2, first, zunte ? 960 : 0});
     } else {
         auto texts = alarmTexts(alarm);
         int font = hexField(alarm, 7, 2), cw = hexField(alarm, 9, 2), ch = hexField(alarm, 11, 2);
         out.put16(static_cast<unsigned>(texts.size()));
-        out.put16(static_cast<unsigned>(hexField(alarm, 3, 4) |
-                                        variableEncoding(project, kBitVariable, false, hexField(alarm, 2, 1))));
+        writeRegister(s, out, out.pos, Candidates{kBitVariable, false}, hexField(alarm, 2, 1), hexField(alarm, 3, 4));
+        out.pos += 2;
         StringRef find{s.tables};
         for (const std::string &t : texts)
             out.put16(find(t, font, cw, ch, false, false));

@@ -39,6 +39,15 @@ public:
         out += "DW\t" + wordValue(offset);
         comment(utf8Comment);
     }
+    // Words from `offset` on, separated by commas. Appended piece by piece:
+    // building "," + text as a temporary trips GCC's -Wrestrict at -O3.
+    void wordList(int offset, int count) {
+        for (int i = 0; i < count; ++i) {
+            if (i)
+                out += ',';
+            out += wordValue(offset + 2 * i);
+        }
+    }
     // Byte values, 16 to a line.
     void byteLines(int offset, int count) {
         out += "DB\t";
@@ -125,8 +134,7 @@ std::string writeListing(const CCompilerState &s, const std::vector<unsigned cha
             if (size == 0)
                 break;
             w.out += "DW\t";
-            for (int i = 0; i < size; i += 2)
-                w.out += (i ? "," : "") + w.wordValue(at + i);
+            w.wordList(at, size / 2);
             w.comment(typeNames[type]);
             at += size;
         }
@@ -153,8 +161,7 @@ std::string writeListing(const CCompilerState &s, const std::vector<unsigned cha
         int at = stringAt + static_cast<int>(w.word(stringAt + 2 + 4 * i));
         int count = static_cast<int>(w.word(stringAt + 4 + 4 * i));
         w.out += "DW\t";
-        for (int j = 0; j < count; ++j)
-            w.out += (j ? "," : "") + w.wordValue(at + 2 * j);
+        w.wordList(at, count);
         w.text(numberText("\t;%d号字符串对象(", i));
         if (static_cast<std::size_t>(i) < table.size())
             w.raw(table[static_cast<std::size_t>(i)].text);

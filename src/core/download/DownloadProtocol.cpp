@@ -49,6 +49,13 @@ void CDownloadProtocol::startDownload(std::span<const std::uint8_t> image, std::
         portOpen_ = false;
     }
     portOpen_ = host_.openLink();
+    if (!portOpen_) {
+        // The download still runs into its time-out; the log says why.
+        if (const std::string problem = host_.linkProblem(); !problem.empty()) {
+            appendLog(problem);
+            host_.logChanged();
+        }
+    }
 
     buildFrame();
     sendCurrentFrame();

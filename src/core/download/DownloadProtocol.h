@@ -19,6 +19,9 @@ public:
     // Opens the chosen port and starts its worker; false when it cannot be
     // opened (the download then runs into its time-out).
     virtual bool openLink() = 0;
+    // After a failed openLink: what the user can do about it, for the log
+    // (GBK is made of it there); empty when there is nothing to say.
+    virtual std::string linkProblem() const { return {}; }
     // Stops the port's worker; it closes the port.
     virtual void closeLink() = 0;
     // Hands a frame to the link (which discards unread input before writing).

@@ -80,6 +80,7 @@ public:
             return false;
         return port_.startWorker();
     }
+    std::string linkProblem() const override { return port_.openProblem(); }
     void closeLink() override { port_.stopWorker(); }
     void sendFrame(std::span<const std::uint8_t> frame) override { port_.writeBytes(frame.data(), frame.size()); }
     void logChanged() override {

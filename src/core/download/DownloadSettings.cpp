@@ -64,7 +64,11 @@ std::vector<std::string> systemSerialDevices(const std::string &sysClassTty, con
 Result<DownloadSettings> loadDownloadSettings(const std::string &programDir,
                                               const std::vector<std::string> &systemDevices) {
     DownloadSettings settings;
-    std::string path = programDir + kDownloadSettingsFile;
+    // The directory may come from the command line with or without its slash.
+    std::string path = programDir;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    path += kDownloadSettingsFile;
     ProfileFile file(path);
     std::string burn = file.readString("PANEL", "BURN", "");
     if (burn.empty())

@@ -72,8 +72,8 @@ void outline(DotCanvas &c, int left, int top, int right, int bottom) {
 
 class Painter {
 public:
-    Painter(const ImageReader &img, const PanelValues &values, const SystemGlyphSets *system)
-        : img_(img), values_(values), system_(system) {
+    Painter(const ImageReader &img, const PanelSource &source, const SystemGlyphSets *system)
+        : img_(img), source_(source), system_(system) {
         fixedAt_ = img.u16(166);
         fixedCount_ = std::min(img.u16(fixedAt_), 16u);
         stringsAt_ = img.u16(164);
@@ -81,19 +81,29 @@ public:
     }
 
     // Draws the glyph of an object code with its bottom row on `bottom`;
-    // returns its width (0 for an unknown code).
-    int glyph(unsigned code, int x, int bottom, DotCanvas &c) {
+    // returns its width (0 for an unknown code). `invert` shows it inverse
+    // once more (an edit cursor).
+    int glyph(unsigned code, int x, int bottom, DotCanvas &c, bool invert = false) {
+        DotCanvas g = glyphCanvas(code);
+        bool inverse = ((code >> 12) == 2 || (code >> 12) == 6) != invert;
+        for (int gy = 0; gy < g.height; ++gy)
+            for (int gx = 0; gx < g.width; ++gx)
+                put(c, x + gx, bottom - g.height + gy, g.ink(gx, gy) != inverse);
+        return g.width;
+    }
+
+    // The dots of a glyph as stored (not inverted); 0 x 0 for an unknown code.
+    DotCanvas glyphCanvas(unsigned code) {
         unsigned type = code >> 12, lib = (code >> 8) & 0xF, index = code & 0xFF;
-        bool inverse = type == 2 || type == 6;
         DotCanvas g(0, 0);
         if (type == 0 || type == 2) {
             if (lib >= fixedCount_)
-                return 0;
+                return g;
             std::size_t entry = fixedAt_ + 2 + 6 * lib;
             unsigned count = img_.u16(entry + 2);
             int h = static_cast<int>(img_.u8(entry + 4)), w = static_cast<int>(img_.u8(entry + 5));
             if (index >= count || w == 0 || h == 0)
-                return 0;
+                return g;
             int bands = (h + 7) / 8;
             std::size_t at = fixedAt_ + img_.u16(entry) + static_cast<std::size_t>(index) * w * bands;
             g = DotCanvas(w, h);
@@ -112,38 +122,45 @@ public:
                     break;
                 }
             if (!set || index >= static_cast<unsigned>(set->count()))
-                return 0;
+                return g;
             const SystemGlyph &sg = set->glyphs[index];
             g = DotCanvas(set->width, set->height);
             if (!fonts_)
                 fonts_ = std::make_unique<CFontRasterizer>();
             int fontWidth = sg.text.size() == 2 ? set->width / 2 : set->width;
             fonts_->drawText(g, sg.text, sg.code, set->height, fontWidth, 0, 0);
-        } else {
-            return 0;
         }
-        for (int gy = 0; gy < g.height; ++gy)
-            for (int gx = 0; gx < g.width; ++gx)
-                put(c, x + gx, bottom - g.height + gy, g.ink(gx, gy) != inverse);
-        return g.width;
+        return g;
     }
 
-    void string(unsigned index, int x, int bottom, DotCanvas &c) {
+    // The object codes of a string of the string library.
+    std::vector<unsigned> stringCodes(unsigned index) const {
+        std::vector<unsigned> codes;
         if (index >= stringCount_)
-            return;
+            return codes;
         std::size_t entry = stringsAt_ + 2 + 4 * static_cast<std::size_t>(index);
         std::size_t at = stringsAt_ + img_.u16(entry);
         unsigned count = img_.u16(entry + 2);
         for (unsigned i = 0; i < count && !img_.damaged; ++i)
-            x += glyph(img_.u16(at + 2 * i), x, bottom, c);
+            codes.push_back(img_.u16(at + 2 * i));
+        return codes;
     }
 
-    bool value(unsigned reg, std::int64_t &out) const {
-        auto it = values_.find(reg);
-        if (it == values_.end())
-            return false;
-        out = it->second;
-        return true;
+    void string(unsigned index, int x, int bottom, DotCanvas &c) {
+        for (unsigned code : stringCodes(index))
+            x += glyph(code, x, bottom, c);
+    }
+
+    // Height of the tallest glyph of a string.
+    int stringHeight(unsigned index) {
+        int h = 0;
+        for (unsigned code : stringCodes(index))
+            h = std::max(h, glyphCanvas(code).height);
+        return h;
+    }
+
+    bool value(std::size_t statement, unsigned reg, std::int64_t &out) const {
+        return source_.value(statement, reg, out);
     }
 
     void dataDisplay(std::size_t s, int x, int bottom, DotCanvas &c) {
@@ -152,19 +169,12 @@ public:
         bool hex = flags & 0x20, isSigned = flags & 0x40;
         unsigned zero = img_.u16(s + 10);
         std::int64_t v = 0;
-        bool known = value(img_.u16(s + 8), v);
+        bool known = value(s, img_.u16(s + 8), v);
         if (!known) // the editor's sample: the first digits of 1234567890
             v = std::stoll(std::string("1234567890").substr(0, static_cast<std::size_t>(std::clamp(digits, 1, 10))));
         bool point = !hex && decimals > 0 && decimals <= digits;
-        int cells = digits + (point && decimals == digits ? 1 : 0);
-        std::string text;
-        if (hex) {
-            static const char hexDigits[] = "0123456789ABCDEF";
-            for (std::uint64_t u = static_cast<std::uint64_t>(v) & 0xFFFFFFFFu; u != 0; u >>= 4)
-                text.insert(text.begin(), hexDigits[u & 0xF]);
-        } else {
-            text = std::to_string(v < 0 ? -v : v);
-        }
+        int cells = displayCells(digits, decimals, hex);
+        std::string text = displayDigits(v, hex);
         int minimum = point ? decimals + 1 : 1;
         while (static_cast<int>(text.size()) < std::max(minimum, hex ? digits : 1))
             text.insert(text.begin(), '0');
@@ -173,6 +183,12 @@ public:
         while (static_cast<int>(text.size()) < cells)
             text.insert(text.begin(), ' ');
         char sign = !hex && isSigned && (known ? v < 0 : true) ? '-' : ' ';
+        const DisplayEdit *edit = source_.edit(s);
+        if (edit) {
+            text = edit->digits;
+            text.resize(static_cast<std::size_t>(cells), '0');
+            sign = edit->negative ? '-' : ' ';
+        }
         auto index = [&](char ch, bool dotted) -> unsigned {
             if (ch == ' ')
                 return 26;
@@ -185,13 +201,14 @@ public:
         int cellWidth = glyph(zero, x, bottom, scratch_);
         if (cellWidth == 0)
             return;
-        glyph(zero + index(sign, false), x, bottom, c);
+        glyph(zero + index(sign, false), x, bottom, c, edit && edit->cursor < 0);
         for (int i = 0; i < cells; ++i) {
             bool dotted = point && i == cells - decimals - 1;
             char ch = text[static_cast<std::size_t>(i)];
             if (dotted && ch == ' ')
                 ch = '0';
-            glyph(zero + index(ch, dotted), x + (i + 1) * cellWidth, bottom, c);
+            bool cursor = edit && i == edit->cursor;
+            glyph(zero + index(ch, dotted), x + (i + 1) * cellWidth, bottom, c, cursor);
         }
     }
 
@@ -201,7 +218,7 @@ public:
         int y = bottom - h;
         std::int64_t zero = img_.i32(s + 14), full = img_.i32(s + 18), v = 0;
         double f = 1.0 / 3.0;
-        if (value(img_.u16(s + 6), v) && full != zero)
+        if (value(s, img_.u16(s + 6), v) && full != zero)
             f = std::clamp(static_cast<double>(v - zero) / static_cast<double>(full - zero), 0.0, 1.0);
         fillRect(c, x, y, x + w, y + h, false);
         if (dirBits & 0x30) { // left or right
@@ -243,6 +260,10 @@ public:
         line(c, x + 2, y + static_cast<int>(f), x + 4, y + static_cast<int>(f));
         line(c, x + 2, y + static_cast<int>(3 * f), x + 4, y + static_cast<int>(3 * f));
         line(c, x, y + static_cast<int>(2 * f), x + 4, y + static_cast<int>(2 * f));
+        if (const std::vector<std::int64_t> *samples = source_.trend(s)) {
+            trendSamples(s, x, y, w, h, *samples, c);
+            return;
+        }
         // A trend shows history the image does not hold: the editor's sample curve.
         double sx = (w - 5) / 3.0, g = (h - 5) / 3.0;
         const int curve[][2] = {{x + 5, y + static_cast<int>(2 * g)},
@@ -253,6 +274,26 @@ public:
             line(c, curve[i][0], curve[i][1], curve[i + 1][0], curve[i + 1][1]);
     }
 
+    // Samples from the left end of the time axis, one step per sampling
+    // interval, scaled between the zero and full scale values.
+    void trendSamples(std::size_t s, int x, int y, int w, int h, const std::vector<std::int64_t> &samples,
+                      DotCanvas &c) {
+        std::int64_t zero = img_.i32(s + 14), full = img_.i32(s + 18);
+        int points = std::max(static_cast<int>(img_.u16(s + 22)), 2);
+        int left = x + 7, right = x + w - 2, top = y + 1, base = y + h - 8;
+        auto px = [&](std::size_t i) { return left + static_cast<int>(i) * (right - left) / (points - 1); };
+        auto py = [&](std::int64_t v) {
+            double f = full == zero ? 0.0 : static_cast<double>(v - zero) / static_cast<double>(full - zero);
+            return base - static_cast<int>(std::lround(std::clamp(f, 0.0, 1.0) * (base - top)));
+        };
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            if (i == 0)
+                fillRect(c, px(0), py(samples[0]), px(0) + 2, py(samples[0]) + 2, true);
+            else
+                line(c, px(i - 1), py(samples[i - 1]), px(i), py(samples[i]));
+        }
+    }
+
     void statement(unsigned type, std::size_t s, DotCanvas &c) {
         int bottom = static_cast<int>(img_.u16(s + 2)), x = static_cast<int>(img_.u16(s + 4));
         std::int64_t v = 0;
@@ -261,7 +302,7 @@ public:
             string(img_.u16(s + 6), x, bottom, c);
             break;
         case 1: {
-            unsigned state = value(img_.u16(s + 6), v) ? static_cast<unsigned>(v) & 7 : 0;
+            unsigned state = value(s, img_.u16(s + 6), v) ? static_cast<unsigned>(v) & 7 : 0;
             string(img_.u16(s + 8 + 2 * state), x, bottom, c);
             break;
         }
@@ -277,7 +318,7 @@ public:
             break;
         }
         case 4: {
-            bool on = value(img_.u16(s + 6), v) && v != 0;
+            bool on = value(s, img_.u16(s + 6), v) && v != 0;
             glyph(img_.u16(s + (on ? 10 : 8)), x, bottom, c);
             break;
         }
@@ -294,7 +335,7 @@ public:
 
 private:
     const ImageReader &img_;
-    const PanelValues &values_;
+    const PanelSource &source_;
     const SystemGlyphSets *system_;
     std::unique_ptr<CFontRasterizer> fonts_;
     DotCanvas scratch_{256, 256};
@@ -364,50 +405,143 @@ Result<PanelValues> parsePanelValues(std::string_view json) {
     return values;
 }
 
+int displayCells(int digits, int decimals, bool hex) {
+    bool point = !hex && decimals > 0 && decimals <= digits;
+    return digits + (point && decimals == digits ? 1 : 0);
+}
+
+std::string displayDigits(std::int64_t v, bool hex) {
+    if (!hex)
+        return std::to_string(v < 0 ? -v : v);
+    static const char hexDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::uint64_t u = static_cast<std::uint64_t>(v) & 0xFFFFFFFFu; u != 0; u >>= 4)
+        text.insert(text.begin(), hexDigits[u & 0xF]);
+    return text.empty() ? "0" : text;
+}
+
+bool PanelValuesSource::value(std::size_t, unsigned reg, std::int64_t &out) const {
+    auto it = values_.find(reg);
+    if (it == values_.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+namespace {
+
+// Checks the head of an image and gives its screen size.
+Status checkImage(const ImageReader &img, int &width, int &height) {
+    if (img.data.size() < 172 || img.u16(4) != 0x1234 || img.u16(6) != 0x5678)
+        return Status::failure("not a download image (no user mark 12 34 56 78)");
+    width = static_cast<int>(img.u16(8));
+    height = static_cast<int>(img.u16(10));
+    // Panels have at most 256 x 256 dots and 255 pictures.
+    if (width == 0 || height == 0 || width > 256 || height > 256)
+        return Status::failure("the image names a screen of " + std::to_string(width) + " x " + std::to_string(height) +
+                               " dots");
+    if (img.u16(170) > 255)
+        return Status::failure("the image names " + std::to_string(img.u16(170)) + " pictures");
+    return Status::success();
+}
+
+const char *const kDamaged = "the image is damaged: a table points past its end";
+
+void paintPicture(const ImageReader &img, Painter &painter, unsigned p, DotCanvas &canvas) {
+    std::size_t s = 170 + img.u16(172 + 2 * p);
+    // Statements up to the end mark 00 FF; at most 255 organs.
+    for (int organ = 0; organ < 256 && !img.damaged; ++organ) {
+        unsigned type = img.u16(s);
+        if (type == 0x00FF || type >= 7)
+            break;
+        painter.statement(type, s, canvas);
+        s += kStatementSize[type];
+    }
+}
+
+} // namespace
+
 Result<std::vector<RenderedPicture>> renderImage(std::span<const std::uint8_t> image, const PanelValues &values,
                                                  const SystemGlyphSets *systemGlyphs) {
     ImageReader img{image};
-    if (image.size() < 172 || img.u16(4) != 0x1234 || img.u16(6) != 0x5678)
-        return Result<std::vector<RenderedPicture>>::failure("not a download image (no user mark 12 34 56 78)");
-    int width = static_cast<int>(img.u16(8)), height = static_cast<int>(img.u16(10));
-    // Panels have at most 256 x 256 dots and 255 pictures.
-    if (width == 0 || height == 0 || width > 256 || height > 256)
-        return Result<std::vector<RenderedPicture>>::failure("the image names a screen of " + std::to_string(width) +
-                                                             " x " + std::to_string(height) + " dots");
-    Painter painter(img, values, systemGlyphs);
+    int width = 0, height = 0;
+    if (Status st = checkImage(img, width, height); !st)
+        return st;
+    PanelValuesSource source(values);
+    Painter painter(img, source, systemGlyphs);
     unsigned pictures = img.u16(170);
-    if (pictures > 255)
-        return Result<std::vector<RenderedPicture>>::failure("the image names " + std::to_string(pictures) +
-                                                             " pictures");
     std::vector<RenderedPicture> out;
     for (unsigned p = 0; p < pictures && !img.damaged; ++p) {
         RenderedPicture picture{static_cast<int>(p + 1), DotCanvas(width, height)};
-        std::size_t s = 170 + img.u16(172 + 2 * p);
-        // Statements up to the end mark 00 FF; at most 255 organs.
-        for (int organ = 0; organ < 256 && !img.damaged; ++organ) {
-            unsigned type = img.u16(s);
-            if (type == 0x00FF || type >= 7)
-                break;
-            painter.statement(type, s, picture.canvas);
-            s += kStatementSize[type];
-        }
+        paintPicture(img, painter, p, picture.canvas);
         out.push_back(std::move(picture));
     }
     if (img.damaged)
-        return Result<std::vector<RenderedPicture>>::failure("the image is damaged: a table points past its end");
+        return Result<std::vector<RenderedPicture>>::failure(kDamaged);
     return out;
 }
 
-std::string encodePng(const DotCanvas &canvas, int scale) {
+Result<DotCanvas> renderPicture(std::span<const std::uint8_t> image, int index, const PanelSource &source,
+                                const SystemGlyphSets *systemGlyphs) {
+    ImageReader img{image};
+    int width = 0, height = 0;
+    if (Status st = checkImage(img, width, height); !st)
+        return st;
+    if (index < 0 || static_cast<unsigned>(index) >= img.u16(170))
+        return Result<DotCanvas>::failure("the image has no picture " + std::to_string(index + 1));
+    Painter painter(img, source, systemGlyphs);
+    DotCanvas canvas(width, height);
+    paintPicture(img, painter, static_cast<unsigned>(index), canvas);
+    if (img.damaged)
+        return Result<DotCanvas>::failure(kDamaged);
+    return canvas;
+}
+
+Result<DotCanvas> renderStringLines(std::span<const std::uint8_t> image, const std::vector<unsigned> &strings,
+                                    const SystemGlyphSets *systemGlyphs) {
+    ImageReader img{image};
+    int width = 0, height = 0;
+    if (Status st = checkImage(img, width, height); !st)
+        return st;
+    PanelValues none;
+    PanelValuesSource source(none);
+    Painter painter(img, source, systemGlyphs);
+    DotCanvas canvas(width, height);
+    int bottom = 0;
+    for (unsigned index : strings) {
+        bottom += painter.stringHeight(index);
+        if (bottom > height)
+            break;
+        painter.string(index, 0, bottom, canvas);
+    }
+    if (img.damaged)
+        return Result<DotCanvas>::failure(kDamaged);
+    return canvas;
+}
+
+DotCanvas renderGlyph(std::span<const std::uint8_t> image, unsigned code, const SystemGlyphSets *systemGlyphs) {
+    ImageReader img{image};
+    int width = 0, height = 0;
+    if (!checkImage(img, width, height))
+        return DotCanvas(0, 0);
+    PanelValues none;
+    PanelValuesSource source(none);
+    Painter painter(img, source, systemGlyphs);
+    DotCanvas g = painter.glyphCanvas(code);
+    return img.damaged ? DotCanvas(0, 0) : g;
+}
+
+std::string encodePng(const DotCanvas &canvas, int scale, bool blackOnWhite) {
     scale = std::max(scale, 1);
     std::uint32_t w = static_cast<std::uint32_t>(canvas.width * scale),
                   h = static_cast<std::uint32_t>(canvas.height * scale);
+    const char ink = blackOnWhite ? '\x00' : '\x20', paper = blackOnWhite ? '\xFF' : '\xE0';
     std::string raw;
     raw.reserve((w + 1) * h);
     for (std::uint32_t y = 0; y < h; ++y) {
         raw += '\0'; // no filter
         for (std::uint32_t x = 0; x < w; ++x)
-            raw += canvas.ink(static_cast<int>(x) / scale, static_cast<int>(y) / scale) ? '\x20' : '\xE0';
+            raw += canvas.ink(static_cast<int>(x) / scale, static_cast<int>(y) / scale) ? ink : paper;
     }
     // zlib stream of stored deflate blocks: small pictures need no compressor.
     std::string z = "\x78\x01";

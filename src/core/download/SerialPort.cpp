@@ -7,10 +7,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <future>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -113,6 +116,21 @@ void CSerialPort::joinWorker() {
         thread_.join();
 }
 
+std::string CSerialPort::permissionProblem(const std::string &devicePath, int err) {
+    if (err != EACCES && err != EPERM)
+        return {};
+    std::string text = "\r\n无权打开串口设备" + devicePath + "。";
+    struct stat st {};
+    const group *owner = ::stat(devicePath.c_str(), &st) == 0 ? ::getgrgid(st.st_gid) : nullptr;
+    if (!owner || !owner->gr_name)
+        return text + "请让管理员给当前用户读写该设备的权限。\r\n";
+    const passwd *me = ::getpwuid(::getuid());
+    const std::string user = me && me->pw_name ? me->pw_name : "$USER";
+    const std::string name = owner->gr_name;
+    return text + "该设备属于用户组" + name + ",请把当前用户加入该组(sudo adduser " + user + " " + name +
+           "),重新登录后再下载。\r\n";
+}
+
 bool CSerialPort::openPort(SerialOwner owner, int portNumber, const std::string &devicePath, int baud, char parity,
                            int dataBits, int stopBits, unsigned eventMask, int bufferSize) {
     // A previous worker must be gone before its events are reused.
@@ -139,9 +157,13 @@ bool CSerialPort::openPort(SerialOwner owner, int portNumber, const std::string 
         closeDevice();
         if (writeEvent_ < 0 || shutdownEvent_ < 0)
             return false;
+        devicePath_ = devicePath;
+        openError_ = 0;
         int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
+            openError_ = errno;
             return false;
+        }
         // Not shared: a second opener (this program or another that locks) is refused.
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);

@@ -78,6 +78,13 @@ public:
     // descriptor, just before the input is discarded for a write.
     void setWriteProbe(std::function<void(int fd)> probe) { writeProbe_ = std::move(probe); }
 
+    // Why the last openPort could not open its device, for the download log:
+    // empty unless the device refused us for lack of permission.
+    std::string openProblem() const { return permissionProblem(devicePath_, openError_); }
+    // The log text for a device that `err` (EACCES, EPERM) kept closed: who
+    // owns it and how to get access. Empty for other errors.
+    static std::string permissionProblem(const std::string &devicePath, int err);
+
     // "WARNING:  <call> Failed with the following error: \n<system text>\nPort: <n>\n"
     static std::string errorReport(const std::string &call, int err, int port);
 
@@ -100,6 +107,8 @@ private:
     int shutdownEvent_ = -1;
     SerialOwner owner_;
     int portNumber_ = 0;
+    std::string devicePath_;
+    int openError_ = 0;
     std::vector<std::uint8_t> writeBuffer_;
     unsigned eventMask_ = 0;
     int bufferSize_ = 0;

@@ -4,21 +4,6 @@
 
 namespace grix {
 
-std::optional<std::uint8_t> ByteReader::u8() {
-    if (remaining() < 1)
-        return std::nullopt;
-    return static_cast<std::uint8_t>(data_[pos_++]);
-}
-
-std::optional<std::uint16_t> ByteReader::u16() {
-    if (remaining() < 2)
-        return std::nullopt;
-    auto lo = static_cast<std::uint8_t>(data_[pos_]);
-    auto hi = static_cast<std::uint8_t>(data_[pos_ + 1]);
-    pos_ += 2;
-    return static_cast<std::uint16_t>(lo | (hi << 8));
-}
-
 std::optional<std::uint32_t> ByteReader::u32() {
     if (remaining() < 4)
         return std::nullopt;
@@ -44,14 +29,6 @@ std::optional<std::uint64_t> ByteReader::u64() {
         v = (v << 8) | static_cast<std::uint8_t>(data_[pos_ + static_cast<std::size_t>(i)]);
     pos_ += 8;
     return v;
-}
-
-std::optional<std::string_view> ByteReader::bytes(std::size_t count) {
-    if (remaining() < count)
-        return std::nullopt;
-    auto view = data_.substr(pos_, count);
-    pos_ += count;
-    return view;
 }
 
 void appendU8(std::string &out, std::uint8_t v) { out.push_back(static_cast<char>(v)); }
@@ -123,7 +100,7 @@ std::optional<std::string> utf16ToGbk(std::string_view utf16) {
 
 } // namespace
 
-std::optional<std::string> readLengthPrefixed(ByteReader &in) {
+std::optional<std::string_view> readLengthPrefixedLong(ByteReader &in, std::string &converted) {
     // Look ahead for the UTF-16 marker FF FE FF.
     bool wide = false;
     {
@@ -144,8 +121,22 @@ std::optional<std::string> readLengthPrefixed(ByteReader &in) {
     const std::uint64_t byteCount = *length * unit;
     auto raw = in.bytes(static_cast<std::size_t>(byteCount));
     if (!wide)
-        return std::string(*raw);
-    return utf16ToGbk(*raw);
+        return raw;
+    auto gbk = utf16ToGbk(*raw);
+    if (!gbk)
+        return std::nullopt;
+    converted = std::move(*gbk);
+    return std::string_view(converted);
+}
+
+std::optional<std::string> readLengthPrefixed(ByteReader &in) {
+    std::string converted;
+    auto view = readLengthPrefixedView(in, converted);
+    if (!view)
+        return std::nullopt;
+    if (view->data() == converted.data())
+        return converted;
+    return std::string(*view);
 }
 
 } // namespace grix

@@ -81,7 +81,7 @@ int ProfileFile::readInt(std::string_view section, std::string_view key, int def
 Status ProfileFile::writeString(std::string_view section, std::string_view key, std::string_view value) const {
     ProfileData data = load();
     data.setString(section, key, value);
-    return writeFileAtomic(path_, data.format());
+    return writeFileAtomic(path_, data.format(), access_);
 }
 
 Status ProfileFile::writeInt(std::string_view section, std::string_view key, int value) const {

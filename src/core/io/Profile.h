@@ -5,6 +5,7 @@
 // are kept as raw bytes (GBK paths survive), the file is created by the first
 // write, and every write rewrites the file atomically.
 #include "core/Result.h"
+#include "core/io/Files.h"
 
 #include <memory>
 #include <string>
@@ -41,7 +42,8 @@ private:
 // functions it stands in for.
 class ProfileFile {
 public:
-    explicit ProfileFile(std::string path) : path_(std::move(path)) {}
+    explicit ProfileFile(std::string path, FileAccess access = FileAccess::Shared)
+        : path_(std::move(path)), access_(access) {}
     const std::string &path() const { return path_; }
 
     std::string readString(std::string_view section, std::string_view key, std::string_view def = {}) const;
@@ -52,6 +54,7 @@ public:
 private:
     ProfileData load() const;
     std::string path_;
+    FileAccess access_;
 };
 
 } // namespace grix

@@ -146,7 +146,10 @@ void setStateText(std::string &record, int state, std::string_view text) {
 }
 
 std::string lampBitmapName(std::string_view record, int state) {
-    return "L" + std::string(fieldText(record, state == 0 ? lamp::style0 : lamp::style1));
+    // Appended rather than "L" + text: that temporary trips GCC's -Wrestrict at -O3.
+    std::string name = "L";
+    name += fieldText(record, state == 0 ? lamp::style0 : lamp::style1);
+    return name;
 }
 
 std::string makeOrganRecord(const CProject &project, OrganType type, int xDots, int yDots) {

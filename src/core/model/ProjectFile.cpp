@@ -40,49 +40,53 @@ Status writeProject(const std::string &path, const CProject &project) {
 
 namespace {
 
-// What a project file holds, read completely before the model is touched.
-struct ProjectItems {
-    std::array<int, 5> ints{}; // integrated, baudRate, station, reserved1, reserved2
-    std::array<std::string, 3> settings;
-    std::vector<int> keyStyles;
-    std::vector<std::vector<std::string>> pictures; // header, then the organs
-};
-
-bool readItems(ByteReader &in, int keyCount, ProjectItems &items) {
-    for (int &v : items.ints) {
+// Walks the items after the two model names, checking every length against
+// the data. The same walk runs twice: once to check the whole file, once to
+// store it, so a refused file leaves the model untouched and each record is
+// copied once, into its slot. `put(slot, bytes)` receives the settings
+// (slots 0-2) and every record (picture p's slot i as 3 + p * 256 + i).
+template <typename Ints, typename Put, typename Pictures>
+bool walkItems(ByteReader in, int keyCount, Ints &&ints, Put &&put, Pictures &&pictures) {
+    std::array<int, 5> values{}; // integrated, baudRate, station, reserved1, reserved2
+    for (int &v : values) {
         auto value = in.i32();
         if (!value)
             return false;
         v = *value;
     }
-    for (std::string &s : items.settings) {
-        auto value = readLengthPrefixed(in);
+    std::string converted;
+    for (std::size_t i = 0; i < 3; ++i) {
+        auto value = readLengthPrefixedView(in, converted);
         if (!value)
             return false;
-        s = std::move(*value);
+        put(i, *value);
     }
+    std::array<int, kMaxKeys> keyStyles{};
     for (int k = 0; k < keyCount; ++k) {
         auto style = in.i32();
         if (!style)
             return false;
-        items.keyStyles.push_back(*style);
+        keyStyles[static_cast<std::size_t>(k)] = *style;
     }
-    auto pictures = in.i32();
-    if (!pictures || *pictures < 1 || *pictures > kMaxPictures)
+    ints(values, keyStyles);
+    auto count = in.i32();
+    if (!count || *count < 1 || *count > kMaxPictures)
         return false;
-    items.pictures.resize(static_cast<std::size_t>(*pictures));
-    for (std::vector<std::string> &slots : items.pictures) {
-        auto header = readLengthPrefixed(in);
+    pictures(*count);
+    for (std::size_t pic = 0; pic < static_cast<std::size_t>(*count); ++pic) {
+        const std::size_t base = 3 + pic * kSlotsPerPicture;
+        auto header = readLengthPrefixedView(in, converted);
         if (!header)
             return false;
         const int n = std::clamp(getField(*header, header::organCount), 0, kMaxOrgans);
-        slots.reserve(static_cast<std::size_t>(n) + 1);
-        slots.push_back(std::move(*header));
+        put(base, *header);
         for (int i = 1; i <= n; ++i) {
-            auto record = readLengthPrefixed(in);
+            // Each prefix says where the next one is: fetch ahead of the chain.
+            in.prefetch(512);
+            auto record = readLengthPrefixedView(in, converted);
             if (!record)
                 return false;
-            slots.push_back(std::move(*record));
+            put(base + static_cast<std::size_t>(i), *record);
         }
     }
     return true;
@@ -112,27 +116,41 @@ Status parseProject(std::string_view bytes, const std::vector<std::string> &scre
     auto device = parseCommDevice(deviceRecords[static_cast<std::size_t>(deviceIndex)]);
     if (!device)
         return device.status();
-    ProjectItems items;
-    if (!readItems(in, static_cast<int>(std::min<std::size_t>(screen->keys.size(), kMaxKeys)), items))
+    const int keyCount = static_cast<int>(std::min<std::size_t>(screen->keys.size(), kMaxKeys));
+    auto ignore = [](auto &&...) {};
+    if (!walkItems(in, keyCount, ignore, ignore, ignore))
         return damaged;
 
-    // Everything is read: only now is the open project replaced, so a refused
-    // file leaves it as it was. The clipboard lives for the whole run and
-    // stays; slots the file does not fill are never read.
+    // The whole file reads: only now is the open project replaced, so a
+    // refused file leaves it as it was. The clipboard lives for the whole run
+    // and stays; slots the file does not fill are never read. Records are
+    // assigned in place, so a model that held a project keeps its buffers.
     CProject &p = project;
     activateScreenModel(p, *screen);
     activateCommDevice(p, *device);
     p.deviceName = std::move(*deviceName);
-    int *ints[] = {&p.integrated, &p.baudRate, &p.station, &p.reserved1, &p.reserved2};
-    for (std::size_t i = 0; i < items.ints.size(); ++i)
-        *ints[i] = items.ints[i];
-    p.projectSettings = std::move(items.settings[0]);
-    p.rationSettings = std::move(items.settings[1]);
-    p.alarmSettings = std::move(items.settings[2]);
-    std::copy(items.keyStyles.begin(), items.keyStyles.end(), p.screen.keyStyle.begin());
-    p.pictureCount = static_cast<int>(items.pictures.size());
-    for (std::size_t pic = 0; pic < items.pictures.size(); ++pic)
-        std::move(items.pictures[pic].begin(), items.pictures[pic].end(), p.organs[pic].begin());
+    auto storeInts = [&](const std::array<int, 5> &values, const std::array<int, kMaxKeys> &keyStyles) {
+        int *ints[] = {&p.integrated, &p.baudRate, &p.station, &p.reserved1, &p.reserved2};
+        for (std::size_t i = 0; i < values.size(); ++i)
+            *ints[i] = values[i];
+        std::copy_n(keyStyles.begin(), keyCount, p.screen.keyStyle.begin());
+    };
+    std::string *settings[] = {&p.projectSettings, &p.rationSettings, &p.alarmSettings};
+    auto store = [&](std::size_t slot, std::string_view value) {
+        if (slot < 3) {
+            settings[slot]->assign(value);
+            return;
+        }
+        slot -= 3;
+        PictureSlots &slots = p.organs[slot / kSlotsPerPicture];
+        const std::size_t i = slot % kSlotsPerPicture;
+        // The slots' own buffers lie all over the heap: fetch a few ahead.
+        if (i + 8 < slots.size())
+            __builtin_prefetch(slots[i + 8].data(), 1);
+        slots[i].assign(value);
+    };
+    auto storeCount = [&](int count) { p.pictureCount = count; };
+    (void)walkItems(in, keyCount, storeInts, store, storeCount);
     p.currentPicture = 1;
     p.loadOrganCount();
     p.resetUndo();
@@ -150,10 +168,10 @@ Status readProject(const std::string &path, const ProgramPaths &paths, CProject 
     auto devices = readRecordList(paths.deviceLib);
     if (!devices)
         return devices.status();
-    auto bytes = readFile(path);
+    auto bytes = readFileBytes(path);
     if (!bytes)
         return bytes.status();
-    return parseProject(*bytes, *screens, *devices, project, info);
+    return parseProject(bytes->view(), *screens, *devices, project, info);
 }
 
 } // namespace grix

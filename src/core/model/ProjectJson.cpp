@@ -150,12 +150,19 @@ Result<std::string> projectToJson(const CProject &project) {
 }
 
 Result<std::unique_ptr<CProject>> projectFromJson(std::string_view text) {
+    auto p = std::make_unique<CProject>();
+    if (Status st = projectFromJson(text, *p); !st)
+        return st;
+    return p;
+}
+
+Status projectFromJson(std::string_view text, CProject &project) {
     json root = json::parse(text, nullptr, false);
     if (root.is_discarded())
         return Status::failure("not valid JSON");
     if (!root.is_object())
         return Status::failure("the JSON text must be an object");
-    auto p = std::make_unique<CProject>();
+    CProject *p = &project;
     p->initialise();
     const json *value = nullptr;
     const std::string top = "project";
@@ -195,15 +202,20 @@ Result<std::unique_ptr<CProject>> projectFromJson(std::string_view text) {
     p->currentPicture = 1;
     p->loadOrganCount();
     p->resetUndo();
-    return p;
+    return Status::success();
 }
 
 Result<std::string> projectFileFromJson(std::string_view json, const std::vector<std::string> &screenRecords,
                                         const std::vector<std::string> &deviceRecords) {
-    auto project = projectFromJson(json);
-    if (!project)
-        return project.status();
-    const CProject &p = **project;
+    auto work = std::make_unique<CProject>();
+    return projectFileFromJson(json, screenRecords, deviceRecords, *work);
+}
+
+Result<std::string> projectFileFromJson(std::string_view json, const std::vector<std::string> &screenRecords,
+                                        const std::vector<std::string> &deviceRecords, CProject &work) {
+    if (Status st = projectFromJson(json, work); !st)
+        return st;
+    const CProject &p = work;
     const int screenIndex = findScreenModel(screenRecords, p.screen.name);
     if (screenIndex >= 0) {
         auto model = parseScreenModel(screenRecords[static_cast<std::size_t>(screenIndex)]);
@@ -213,9 +225,9 @@ Result<std::string> projectFileFromJson(std::string_view json, const std::vector
     }
     std::string bytes = formatProject(p);
     // Read the bytes back into the same model: what was written must open.
-    if (Status st = parseProject(bytes, screenRecords, deviceRecords, **project); !st)
+    if (Status st = parseProject(bytes, screenRecords, deviceRecords, work); !st)
         return st;
-    if (formatProject(**project) != bytes)
+    if (formatProject(work) != bytes)
         return Status::failure("the project does not read back as written");
     return bytes;
 }

@@ -22,11 +22,17 @@ Result<std::string> projectToJson(const CProject &project);
 // text without a GBK form is an error naming where it is. Picture 1 is
 // current; the screen model and comm device are only named, not activated.
 Result<std::unique_ptr<CProject>> projectFromJson(std::string_view json);
+// The same into a model that exists already (initialised first); on failure
+// it holds part of the JSON. A model reused this way keeps its buffers.
+Status projectFromJson(std::string_view json, CProject &project);
 
 // Loads JSON into a project file's bytes and checks them against the
 // libraries: the file must read back (models found, key count matching)
 // and give the same bytes again.
 Result<std::string> projectFileFromJson(std::string_view json, const std::vector<std::string> &screenRecords,
                                         const std::vector<std::string> &deviceRecords);
+// The same with `work` as the model it loads into and reads back into.
+Result<std::string> projectFileFromJson(std::string_view json, const std::vector<std::string> &screenRecords,
+                                        const std::vector<std::string> &deviceRecords, CProject &work);
 
 } // namespace grix

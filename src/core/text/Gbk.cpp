@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <iconv.h>
+#include <string_view>
 
 namespace grix {
 namespace {
@@ -17,11 +18,32 @@ struct Converter {
     Converter &operator=(const Converter &) = delete;
 };
 
+// Opening a converter costs more than converting a record, so each thread
+// keeps one per direction; every conversion starts from its initial state.
+Converter &converter(std::string_view to) {
+    thread_local Converter toUtf8("UTF-8", "GBK");
+    thread_local Converter toGbk("GBK", "UTF-8");
+    Converter &conv = to == "UTF-8" ? toUtf8 : toGbk;
+    if (conv.cd != reinterpret_cast<iconv_t>(-1))
+        iconv(conv.cd, nullptr, nullptr, nullptr, nullptr);
+    return conv;
+}
+
+bool isAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 // Converts in one pass. On an unconvertible sequence either fails (strict) or
-// writes `replacement` and skips one input byte.
+// writes `replacement` and skips one input byte. ASCII reads the same in both
+// encodings and is copied as it is.
 Result<std::string> convert(const char *to, const char *from, std::string_view in, bool strict,
                             std::string_view replacement, const char *what) {
-    Converter conv(to, from);
+    if (isAscii(in))
+        return std::string(in);
+    Converter &conv = converter(to);
     if (conv.cd == reinterpret_cast<iconv_t>(-1))
         return Result<std::string>::failure(std::string("no converter from ") + from + " to " + to);
     std::string out;

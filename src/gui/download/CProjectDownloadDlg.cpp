@@ -201,6 +201,7 @@ void CProjectDownloadDlg::onCompileTick() {
         return;
     compileTimer_.stop();
     compileButton_->setEnabled(true);
+    emit doc_.compiled();
     if (!compiler_->succeeded())
         return;
     startButton_->setEnabled(true);
@@ -266,6 +267,7 @@ void CProjectDownloadDlg::showLog() {
 }
 
 bool CProjectDownloadDlg::openLink() {
+    linkProblem_.clear();
     const int slot = portCombo_->currentIndex();
     if (!settings_ || slot < 0 || slot >= kPortSlots)
         return false;
@@ -283,6 +285,7 @@ bool CProjectDownloadDlg::openLink() {
     if (port_.openPort(relay_->owner(), slot + 1, device, kBaud, 'N', 8, 1, kEvRxChar | kEvRxFlag, kLinkBufferSize) &&
         port_.startWorker())
         return true;
+    linkProblem_ = port_.openProblem();
     relay_->close();
     port_.stopWorker();
     port_.waitForWorker();

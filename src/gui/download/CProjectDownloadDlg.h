@@ -80,6 +80,7 @@ private:
 
     // The download's requests.
     bool openLink() override;
+    std::string linkProblem() const override { return linkProblem_; }
     void closeLink() override;
     void sendFrame(std::span<const std::uint8_t> frame) override;
     void setTimerRunning(bool running) override;
@@ -108,6 +109,7 @@ private:
     QTimer downloadTimer_; // the protocol's tick
     CDownloadProtocol protocol_{*this};
     CSerialPort port_;
+    std::string linkProblem_; // of the last openLink
     std::shared_ptr<CSerialRelay> relay_;
 };
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace grix;
 using grix::test::TempDir;
 
@@ -56,4 +58,23 @@ TEST(Passphrase, DamagedEntryNeverMatches) {
     const std::string path = passphrasePath(dir.path() + "/");
     grix::test::spit(path, "[MANAGE]\r\nADMIN=Adm1n!x\r\n");
     EXPECT_EQ(checkPassphrase(path, "Adm1n!x"), AccessLevel::Wrong);
+}
+
+// The hashes are readable by the owner only, whatever the umask, and a key
+// file left readable by an older version is tightened at the next write.
+TEST(Passphrase, KeyFileIsOwnerOnly) {
+    TempDir dir;
+    const std::string path = passphrasePath(dir.path() + "/");
+    const mode_t oldMask = ::umask(022);
+    ASSERT_TRUE(setPassphrase(path, PassphraseKind::Display, "246810").ok());
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    ASSERT_TRUE(setPassphrase(path, PassphraseKind::Administrator, "Adm1n!x").ok());
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(checkPassphrase(path, "246810"), AccessLevel::Display);
+    ::umask(oldMask);
 }

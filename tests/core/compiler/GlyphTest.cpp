@@ -1,6 +1,7 @@
 // Drawing glyphs into dot matrices: packing, bitmap placement, fonts.
 #include "compiler/CompilerFixture.h"
 #include "core/compiler/GlyphPainter.h"
+#include "core/compiler/GlyphRasterizer.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,39 @@ TEST(CompileGlyphs, CharactersAreDrawnAndDeterministic) {
         extra += __builtin_popcount(pointed[i]) - __builtin_popcount(digit[i]);
     EXPECT_NE(digit, pointed);
     EXPECT_GT(extra, -4); // shifted left, plus the point
+}
+
+// A proportional face draws A, G, M and W wider than a half-width cell; in a
+// panel string each letter must stay in its own cell, whole, with the
+// letters beside it untouched ("PAGE 2" once showed G and E run together).
+TEST(CompileGlyphs, WideLettersKeepToTheirCells) {
+    CFontRasterizer fonts;
+    if (!fonts.available(0))
+        GTEST_SKIP() << "no face for font 0";
+    for (std::string text : {"PAGE 2", "AGMW", "WAG"}) {
+        const int cells = static_cast<int>(text.size());
+        DotCanvas whole(8 * cells + 8, 16);
+        fonts.drawText(whole, text, 0, 16, 8, 0, 0);
+        DotCanvas singles(8 * cells + 8, 16);
+        for (int i = 0; i < cells; ++i) {
+            DotCanvas one(8 * cells + 8, 16);
+            fonts.drawText(one, text.substr(static_cast<std::size_t>(i), 1), 0, 16, 8, 8 * i, 0);
+            int inkLeft = 1000, inkRight = -1;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < one.width; ++x)
+                    if (one.ink(x, y)) {
+                        inkLeft = std::min(inkLeft, x);
+                        inkRight = std::max(inkRight, x);
+                        singles.set(x, y);
+                    }
+            if (text[static_cast<std::size_t>(i)] == ' ')
+                continue;
+            EXPECT_GE(inkLeft, 8 * i) << text << " letter " << i;
+            EXPECT_LT(inkRight, 8 * i + 8) << text << " letter " << i;
+            EXPECT_GE(inkRight - inkLeft, 4) << text << " letter " << i << " is drawn whole";
+        }
+        EXPECT_EQ(whole.dots, singles.dots) << text << ": every letter where it stands alone";
+    }
 }
 
 } // namespace

@@ -187,7 +187,7 @@ std::unique_ptr<CProject> demoProject() {
                          "01"
                          "1"
                          "01"
-                         "0"
+                         "1" // AQ: the second read/write byte variable, after the read-only AI
                          "0000"
                          "0"
                          "0001";

@@ -1,6 +1,7 @@
 // The download image: layout, field order, lengths, checksum and space check.
 #include "compiler/CompilerFixture.h"
 #include "core/compiler/CompilerState.h"
+#include "core/settings/ProjectSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ TEST(CompileImage, KeySlotsAndSettingsFields) {
                                 "03"
                                 "1"
                                 "01"
-                                "1"
+                                "0"
                                 "0020"
                                 "0"
                                 "0030";
@@ -101,7 +102,7 @@ TEST(CompileImage, KeySlotsAndSettingsFields) {
     EXPECT_EQ(word(img, 142), 1u);
     EXPECT_EQ(word(img, 144), 0x0030u | 0x0084u); // read/write byte ordinal 0: D
     EXPECT_EQ(word(img, 146), 1234u);
-    EXPECT_EQ(word(img, 148), 0x0020u | 0x0084u); // any byte ordinal 1: D
+    EXPECT_EQ(word(img, 148), 0x0020u | 0x0084u); // read/write byte ordinal 0: D
     EXPECT_EQ(static_cast<unsigned char>(img[150]), 0x05);
     EXPECT_EQ(static_cast<unsigned char>(img[151]), 0x03);
     EXPECT_EQ(static_cast<unsigned char>(img[152]), 2);
@@ -109,6 +110,42 @@ TEST(CompileImage, KeySlotsAndSettingsFields) {
     EXPECT_EQ(word(img, 154), 0x0040u | 0x0084u);
     EXPECT_EQ(word(img, 156), 0x10u);
     EXPECT_EQ(word(img, 158), 0x0050u | 0x0084u);
+}
+
+// The settings dialog lists the read/write byte variables and stores the
+// position in that list: each choice reaches the panel as that variable, also
+// when a read-only byte variable comes first in the device.
+TEST(CompileImage, ControlRegistersAreTheSettingsDialogsChoice) {
+    CompilerFixture f;
+    CommDevice device = testDevice();
+    DeviceVariable ai = device.variables[1];
+    ai.name = "AI";
+    ai.readOnly = true;
+    ai.encoding = 0x0010;
+    DeviceVariable aq = ai;
+    aq.name = "AQ";
+    aq.readOnly = false;
+    aq.encoding = 0x0020;
+    DeviceVariable vw = aq;
+    vw.name = "VW";
+    vw.encoding = 0x0030;
+    device.variables = {ai, aq, vw, device.variables[2]};
+    activateCommDevice(f.project, device);
+    const std::vector<int> list = associationVariables(f.project);
+    ASSERT_EQ(list.size(), 2u);
+    for (int position = 0; position < 2; ++position) {
+        ProjectSettings s;
+        s.passAssoc = s.picAssoc = position;
+        s.passAddress = 0x11;
+        s.picAddress = 0x22;
+        f.project.projectSettings = formatProjectSettings(s);
+        CompileOutput out = f.compile();
+        ASSERT_EQ(out.errorCount, 0) << gbkToUtf8Lossy(out.logGbk);
+        const unsigned encoding =
+            static_cast<unsigned>(f.project.variables[static_cast<std::size_t>(list[position])].encoding);
+        EXPECT_EQ(word(out.image, 148), 0x11u | encoding) << position;
+        EXPECT_EQ(word(out.image, 144), 0x22u | encoding) << position;
+    }
 }
 
 TEST(CompileImage, IntegratedDeviceBytesAndSpace) {

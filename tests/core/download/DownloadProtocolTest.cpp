@@ -14,6 +14,7 @@ const BurnConstant kKey{0x12, 0x34, 0x56, 0x78, 0x9a};
 // Records what the protocol asks of its window.
 struct FakeHost : CDownloadHost {
     bool openResult = true;
+    std::string problem;
     int opens = 0;
     int closes = 0;
     bool timer = false;
@@ -28,6 +29,7 @@ struct FakeHost : CDownloadHost {
         ++opens;
         return openResult;
     }
+    std::string linkProblem() const override { return problem; }
     void closeLink() override { ++closes; }
     void sendFrame(std::span<const std::uint8_t> frame) override {
         frames.emplace_back(frame.begin(), frame.end());
@@ -312,6 +314,22 @@ TEST(DownloadProtocol, PortThatDoesNotOpenTimesOutWithoutClosing) {
     EXPECT_EQ(ticks, 101);
     EXPECT_TRUE(run.log().ends_with("\r\n通讯超时,下载停止!\r\n请检查后尝试重新下载。"));
     EXPECT_EQ(run.host.closes, 0);
+}
+
+TEST(DownloadProtocol, WhyThePortDidNotOpenGoesIntoTheLog) {
+    Session run;
+    run.host.openResult = false;
+    run.host.problem = "\r\n无权打开串口设备/dev/ttyS0。\r\n";
+    DownloadOptions options;
+    options.burnConstant = kKey;
+    Bytes image = testImage(300);
+    run.protocol.startDownload(image, image.size(), options);
+    EXPECT_EQ(run.log(), "\r\n开始下载画面数据,请等待...\r\n数据画面共有4页数据,正在下载第1页...\r\n"
+                         "无权打开串口设备/dev/ttyS0。\r\n");
+    EXPECT_EQ(run.host.logs.back(), run.log()) << "the dialog is told at once";
+    while (run.protocol.running())
+        run.protocol.onTick();
+    EXPECT_TRUE(run.log().ends_with("\r\n通讯超时,下载停止!\r\n请检查后尝试重新下载。"));
 }
 
 TEST(DownloadProtocol, LateAndDroppedBytes) {

@@ -25,6 +25,10 @@ TEST(DownloadSettings, DefaultsAndOverrides) {
     EXPECT_EQ(defaults->portPaths[1], "/dev/ttyUSB0");
     EXPECT_EQ(defaults->portPaths[2], "");
 
+    auto noSlash = loadDownloadSettings(dir.path(), system);
+    ASSERT_TRUE(noSlash) << "a directory named without its slash: " << noSlash.message();
+    EXPECT_EQ(formatBurnConstant(noSlash->burnConstant), "5a17c3e80d");
+
     test::spit(dir.file("download.ini"), "[panel]\r\nburn=0102030405\r\n[PORTS]\r\nCOM2=/dev/pts/7\r\nCOM9=/tmp/x\r\n");
     auto custom = loadDownloadSettings(home, system);
     ASSERT_TRUE(custom) << custom.message();

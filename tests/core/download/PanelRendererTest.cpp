@@ -2,6 +2,7 @@
 #include "core/download/PanelRenderer.h"
 #include "compiler/CompilerFixture.h"
 #include "core/download/Frames.h"
+#include "support/Dots.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,6 @@ namespace grix::test {
 namespace {
 
 Bytes bytesOf(const std::string &s) { return Bytes(s.begin(), s.end()); }
-
-int inkIn(const DotCanvas &c, int left, int top, int right, int bottom) {
-    int n = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            n += c.ink(x, y) ? 1 : 0;
-    return n;
-}
 
 // The register and place of the first statement of `type` in picture 1.
 struct Statement {

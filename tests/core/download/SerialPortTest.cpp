@@ -9,8 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -236,6 +239,38 @@ TEST(SerialPort, OpenFailuresAndConfigurationReports) {
     EXPECT_EQ(CSerialPort::errorReport("WriteFile()", EIO, 7),
               std::string("WARNING:  WriteFile() Failed with the following error: \n") + std::strerror(EIO) +
                   "\nPort: 7\n");
+}
+
+TEST(SerialPort, RefusedDeviceNamesItsGroupAndTheRemedy) {
+    test::TempDir dir;
+    const std::string device = dir.file("ttyUSB9");
+    test::spit(device, "");
+    // The group that owns the device, as on a real system when we may.
+    const group *dialout = ::getgrnam("dialout");
+    if (dialout && ::geteuid() == 0) {
+        ASSERT_EQ(::chown(device.c_str(), 0, dialout->gr_gid), 0);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(device.c_str(), &st), 0);
+    const std::string groupName = ::getgrgid(st.st_gid)->gr_name;
+    const std::string user = ::getpwuid(::getuid())->pw_name;
+
+    const std::string text = CSerialPort::permissionProblem(device, EACCES);
+    EXPECT_NE(text.find("无权打开串口设备" + device), std::string::npos) << text;
+    EXPECT_NE(text.find("该设备属于用户组" + groupName), std::string::npos) << text;
+    EXPECT_NE(text.find("sudo adduser " + user + " " + groupName), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with("\r\n"));
+    EXPECT_EQ(CSerialPort::permissionProblem(device, ENOENT), "");
+
+    Collector c;
+    CSerialPort port;
+    EXPECT_FALSE(openDefault(port, c, "/nonexistent/ttyX"));
+    EXPECT_EQ(port.openProblem(), "") << "a missing device is no permission problem";
+    if (::geteuid() != 0) { // root opens anything
+        ::chmod(device.c_str(), 0);
+        EXPECT_FALSE(openDefault(port, c, device));
+        EXPECT_EQ(port.openProblem(), text);
+    }
 }
 
 TEST(SerialPort, OnePortOneOwnerAndReleasedAfterStop) {

@@ -7,6 +7,7 @@
 #include "gui/CGRIXDoc.h"
 #include "gui/CMainFrame.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
@@ -16,9 +17,33 @@
 
 namespace grix::test {
 
-QMessageBox::StandardButton ScriptedPrompter::ask(QWidget *, const QString &text, QMessageBox::Icon,
+QMessageBox::StandardButton ScriptedPrompter::ask(QWidget *parent, const QString &text, QMessageBox::Icon icon,
                                                   QMessageBox::StandardButtons allowed) {
     messages << text;
+    if (realBoxes && !buttons.empty()) {
+        const auto answer = buttons.front();
+        buttons.pop_front();
+        bool clicked = false;
+        auto watcher = onNextModal([this, answer, &clicked](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box)
+                return;
+            QMessageBox::StandardButtons shown;
+            for (QAbstractButton *b : box->buttons())
+                shown |= box->standardButton(b);
+            offered << shown;
+            if (QAbstractButton *b = box->button(answer)) {
+                clicked = true;
+                QTest::mouseClick(b, Qt::LeftButton);
+            } else {
+                box->reject();
+            }
+        });
+        const auto pressed = gui::CDialogPrompter().ask(parent, text, icon, allowed);
+        if (!clicked)
+            QTest::qFail(qPrintable(QStringLiteral("answer not offered for: ") + text), __FILE__, __LINE__);
+        return pressed;
+    }
     if (buttons.empty()) {
         if (allowed == QMessageBox::Ok)
             return QMessageBox::Ok;

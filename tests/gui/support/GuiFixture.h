@@ -24,6 +24,11 @@ public:
     std::deque<QString> fileNames;
     QStringList messages;   // every message box text, in order
     QStringList fileTitles; // every file dialog title, in order
+    // When set, every question is shown as the program's real message box and
+    // the scripted answer is clicked on its button; the buttons the box
+    // offered are kept in `offered`.
+    bool realBoxes = false;
+    QList<QMessageBox::StandardButtons> offered;
 
     QMessageBox::StandardButton ask(QWidget *parent, const QString &text, QMessageBox::Icon icon,
                                     QMessageBox::StandardButtons allowed) override;

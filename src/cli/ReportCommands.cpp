@@ -1,0 +1,71 @@
+// grix-cli report: the commissioning report as HTML (and PDF).
+#include "cli/Commands.h"
+
+#ifdef GRIX_WITH_REPORT
+#include "cli/CompileSetup.h"
+#include "report/ProjectReport.h"
+
+#include <QGuiApplication>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+namespace grix::cli {
+
+namespace {
+
+struct ReportOptions {
+    std::string project;
+    std::string html;
+    std::string pdf;
+    int syslib = -1;
+};
+
+int runReport(const GlobalOptions &global, const ReportOptions &o) {
+    // Fonts and images need a GUI application; the offscreen platform needs no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "grix-cli";
+    char *argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+
+    const ProgramPaths paths = ProgramPaths::inDirectory(resolveProgramDir(global.home));
+    auto setup = prepareCompile(paths, o.project, o.syslib);
+    if (!setup)
+        return 2;
+    report::CProjectReport report(*setup->project, setup->options,
+                                  std::filesystem::path(o.project).filename().string());
+    if (Status st = report.writeHtml(o.html); !st) {
+        std::cerr << st.message() << "\n";
+        return 2;
+    }
+    if (!o.pdf.empty())
+        if (Status st = report.writePdf(o.pdf); !st) {
+            std::cerr << st.message() << "\n";
+            return 2;
+        }
+    return 0;
+}
+
+} // namespace
+
+void registerReportCommands(CLI::App &app, GlobalOptions &global) {
+    auto options = std::make_shared<ReportOptions>();
+    auto *report = app.add_subcommand("report", "Write the project's commissioning report (HTML, optionally PDF)");
+    report->add_option("project", options->project, "Project file (.grix)")->required();
+    report->add_option("-o,--output", options->html, "HTML file to write")->required();
+    report->add_option("--pdf", options->pdf, "Also write the report as PDF");
+    report->add_option("--syslib", options->syslib, "Item of GRIX.slm whose glyphs the panel holds");
+    report->callback([&global, options] { global.exitCode = runReport(global, *options); });
+}
+
+} // namespace grix::cli
+
+#else
+
+namespace grix::cli {
+void registerReportCommands(CLI::App &, GlobalOptions &) {}
+} // namespace grix::cli
+
+#endif

@@ -1,0 +1,73 @@
+// grix-cli simulate: compiles a project and walks a simulated panel through a
+// script, for tests of a project that need no panel.
+#include "cli/Commands.h"
+#include "cli/CompileSetup.h"
+
+#include "core/app/ProgramFiles.h"
+#include "core/io/Files.h"
+#include "core/simulator/SimulatorScript.h"
+
+#include <iostream>
+#include <memory>
+
+namespace grix::cli {
+
+namespace {
+
+struct SimulateArgs {
+    std::string project;
+    std::string script;
+    std::string home;
+};
+
+int runSimulate(const GlobalOptions &global, const SimulateArgs &args) {
+    ProgramPaths paths = ProgramPaths::inDirectory(resolveProgramDir(args.home.empty() ? global.home : args.home));
+    auto script = readFile(args.script);
+    if (!script) {
+        std::cerr << args.script << ": " << script.message() << "\n";
+        return 2;
+    }
+    // The system library as the installation's download uses it.
+    GrixSettings settings(paths.iniPath);
+    auto setup = prepareCompile(paths, args.project, settings.systemLibraryUsed() ? settings.systemLibraryIndex() : -1);
+    if (!setup)
+        return 2;
+    auto simulated = buildSimulatorSetup(*setup->project, setup->options);
+    if (!simulated) {
+        std::cerr << args.project << ": the project does not compile\n" << simulated.message();
+        return 2;
+    }
+    auto panel = CPanelSimulator::create(std::move(*simulated));
+    if (!panel) {
+        std::cerr << args.project << ": " << panel.message() << "\n";
+        return 2;
+    }
+    ScriptOutcome outcome = runSimulatorScript(
+        **panel, *script, [](const std::string &path, const std::string &png) { return writeFileAtomic(path, png); });
+    for (const PanelLogEntry &e : (*panel)->log())
+        if (!e.write)
+            std::cerr << "panel: " << e.text << "\n";
+    if (outcome.exitCode != 0) {
+        std::cerr << args.script << ":" << outcome.line << ": " << outcome.message << "\n";
+        return outcome.exitCode;
+    }
+    std::cout << outcome.expects << " expectations held\n";
+    return 0;
+}
+
+} // namespace
+
+void registerSimulateCommands(CLI::App &app, GlobalOptions &global) {
+    auto args = std::make_shared<SimulateArgs>();
+    auto *simulate = app.add_subcommand("simulate", "Run a project on a simulated panel through a script");
+    simulate->add_option("project", args->project, "Project file (.grix)")->required();
+    simulate
+        ->add_option("--script", args->script,
+                     "Script: press KEY, set VAR VALUE, wait SECONDS, expect picture N, expect VAR VALUE, "
+                     "render FILE.png; one a line, # starts a comment")
+        ->required();
+    simulate->add_option("--home", args->home, "Program directory holding the libraries (as the global --home)");
+    simulate->callback([&global, args] { global.exitCode = runSimulate(global, *args); });
+}
+
+} // namespace grix::cli

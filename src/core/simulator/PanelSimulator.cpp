@@ -1,0 +1,588 @@
+#include "core/simulator/PanelSimulator.h"
+
+#include "core/model/Organs.h"
+#include "core/text/Gbk.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace grix {
+
+namespace {
+
+constexpr std::size_t kStatementSize[] = {8, 24, 28, 18, 12, 22, 26};
+// Screen-saver delays of the image's index: none, 1, 5, 10, 30, 60 minutes.
+constexpr std::int64_t kSaverMinutes[] = {0, 1, 5, 10, 30, 60};
+
+constexpr unsigned kEngineering = 0x01, kLimitCheck = 0x02, kEncrypted = 0x04, kSettable = 0x08, kTwoUnits = 0x10,
+                   kHex = 0x20, kSigned = 0x40;
+
+std::int64_t scale(std::int64_t v, std::int64_t fromLow, std::int64_t fromHigh, std::int64_t toLow,
+                   std::int64_t toHigh) {
+    if (fromHigh == fromLow)
+        return v;
+    return toLow + std::llround(static_cast<double>(v - fromLow) * static_cast<double>(toHigh - toLow) /
+                                static_cast<double>(fromHigh - fromLow));
+}
+
+} // namespace
+
+Result<SimulatorSetup> buildSimulatorSetup(const CProject &project, const CompileOptions &options) {
+    CProject copy = project;
+    CompileOptions opts = options;
+    opts.listingPath.clear();
+    CCompiler compiler(copy, opts);
+    compiler.start();
+    compiler.runToEnd();
+    if (!compiler.succeeded())
+        return Result<SimulatorSetup>::failure(compiler.log().utf8());
+    SimulatorSetup setup;
+    std::string image = compiler.image();
+    setup.image.assign(image.begin(), image.end());
+    setup.registers = compiler.registers();
+    for (int v = 0; v < std::clamp(copy.varCount, 0, kMaxVariables); ++v) {
+        const Variable &var = copy.variables[static_cast<std::size_t>(v)];
+        setup.variables.push_back(
+            {gbkToUtf8Lossy(var.name), var.kind == 1, var.radix, var.readOnly != 0, var.unitBytes, var.start, var.end});
+    }
+    for (int k = 0; k < std::clamp(copy.screen.keyCount, 0, kMaxKeys); ++k)
+        setup.keyNames.push_back(gbkToUtf8Lossy(copy.screen.keyName[static_cast<std::size_t>(k)]));
+    for (int p = 0; p < std::clamp(copy.pictureCount, 0, kMaxPictures); ++p) {
+        const PictureSlots &slots = copy.organs[static_cast<std::size_t>(p)];
+        setup.chain.emplace_back(getField(slots[0], header::upPicture), getField(slots[0], header::downPicture));
+        std::vector<bool> jumps;
+        int count = std::clamp(static_cast<int>(getField(slots[0], header::organCount)), 0, kMaxOrgans);
+        for (int k = 1; k <= count; ++k)
+            if (organType(slots[static_cast<std::size_t>(k)]) == 3)
+                jumps.push_back(getField(slots[static_cast<std::size_t>(k)], functionKey::jumpKind) == 1);
+        setup.alarmJumps.push_back(std::move(jumps));
+    }
+    setup.systemGlyphs = options.systemGlyphs;
+    return setup;
+}
+
+CPanelSimulator::CPanelSimulator(SimulatorSetup setup) : setup_(std::move(setup)), memory_(setup_.variables) {}
+
+Result<std::unique_ptr<CPanelSimulator>> CPanelSimulator::create(SimulatorSetup setup) {
+    std::unique_ptr<CPanelSimulator> sim(new CPanelSimulator(std::move(setup)));
+    const auto &img = sim->img();
+    if (img.size() < 172 || sim->u16(4) != 0x1234 || sim->u16(6) != 0x5678)
+        return Result<std::unique_ptr<CPanelSimulator>>::failure("not a download image (no user mark 12 34 56 78)");
+    for (const RegisterBinding &b : sim->setup_.registers)
+        if (b.variable >= 0 && static_cast<std::size_t>(b.variable) < sim->setup_.variables.size())
+            sim->bindings_[b.offset] = VarAddress{b.variable, b.address};
+    unsigned count = std::min(sim->u16(170), 255u);
+    for (unsigned p = 0; p < count; ++p) {
+        std::vector<Statement> statements;
+        std::size_t s = 170 + sim->u16(172 + 2 * p);
+        for (int organ = 0; organ < 256; ++organ) {
+            if (s + 2 > img.size())
+                return Result<std::unique_ptr<CPanelSimulator>>::failure("the image is damaged: picture " +
+                                                                         std::to_string(p + 1) + " runs past its end");
+            unsigned type = sim->u16(s);
+            if (type >= 7)
+                break;
+            statements.push_back({s, type});
+            s += kStatementSize[type];
+        }
+        sim->pictures_.push_back(std::move(statements));
+    }
+    if (sim->pictures_.empty())
+        return Result<std::unique_ptr<CPanelSimulator>>::failure("the image holds no picture");
+    int initial = static_cast<int>(sim->u16(142));
+    sim->showPicture(initial < sim->pictureCount() ? initial : 0);
+    sim->checkAlarms();
+    sim->sampleTrends();
+    return sim;
+}
+
+VarAddress CPanelSimulator::binding(std::size_t offset) const {
+    auto it = bindings_.find(static_cast<int>(offset));
+    return it == bindings_.end() ? VarAddress{} : it->second;
+}
+
+int CPanelSimulator::keyIndex(std::string_view name) const {
+    static const std::pair<std::string_view, std::string_view> aliases[] = {
+        {"UP", "∧"}, {"DOWN", "∨"}, {"LEFT", "←"}, {"RIGHT", "→"}};
+    for (const auto &[alias, key] : aliases)
+        if (name == alias)
+            name = key;
+    for (std::size_t k = 0; k < setup_.keyNames.size(); ++k)
+        if (setup_.keyNames[k] == name)
+            return static_cast<int>(k);
+    return -1;
+}
+
+// --- values -------------------------------------------------------------
+
+std::int64_t CPanelSimulator::registerValue(std::size_t s, unsigned type) const {
+    switch (type) {
+    case 1:
+        return memory_.read(binding(s + 6), 1, false);
+    case 2: {
+        unsigned flags = u8(s + 7);
+        return memory_.read(binding(s + 8), flags & kTwoUnits ? 2 : 1, (flags & kSigned) && !(flags & kHex));
+    }
+    case 4:
+        return memory_.bit(binding(s + 6)) ? 1 : 0;
+    case 5:
+    case 6: {
+        unsigned flags = u8(s + 8);
+        return memory_.read(binding(s + 6), flags & 0x01 ? 2 : 1, flags & 0x04);
+    }
+    default:
+        return 0;
+    }
+}
+
+// A data display shows its raw value, or the value scaled from the input
+// limits onto the engineering limits.
+std::int64_t CPanelSimulator::displayValue(std::size_t s) const {
+    std::int64_t raw = registerValue(s, 2);
+    if (!(u8(s + 7) & kEngineering))
+        return raw;
+    return scale(raw, i32(s + 16), i32(s + 12), i32(s + 24), i32(s + 20));
+}
+
+bool CPanelSimulator::value(std::size_t statement, unsigned, std::int64_t &out) const {
+    unsigned type = u16(statement);
+    out = type == 2 ? displayValue(statement) : registerValue(statement, type);
+    return true;
+}
+
+const std::vector<std::int64_t> *CPanelSimulator::trend(std::size_t statement) const {
+    auto it = trends_.find(statement);
+    if (it == trends_.end())
+        return nullptr;
+    static thread_local std::vector<std::int64_t> samples;
+    samples.assign(it->second.begin(), it->second.end());
+    return &samples;
+}
+
+const DisplayEdit *CPanelSimulator::edit(std::size_t statement) const {
+    return edit_ && edit_->statement == statement ? &edit_->shown : nullptr;
+}
+
+std::vector<VarAddress> CPanelSimulator::usedAddresses() const {
+    std::set<VarAddress> used;
+    for (const auto &[offset, at] : bindings_)
+        used.insert(at);
+    for (const auto &picture : pictures_)
+        for (const Statement &st : picture) {
+            bool two = (st.type == 2 && (u8(st.offset + 7) & kTwoUnits)) ||
+                       ((st.type == 5 || st.type == 6) && (u8(st.offset + 8) & 0x01));
+            VarAddress at = binding(st.offset + (st.type == 2 ? 8 : 6));
+            if (two && at.valid())
+                used.insert({at.variable, at.address + 1});
+        }
+    std::size_t alarms = u16(162);
+    VarAddress start = binding(alarms + 2);
+    for (int i = 0; start.valid() && i < static_cast<int>(u16(alarms)); ++i)
+        used.insert({start.variable, start.address + i});
+    return {used.begin(), used.end()};
+}
+
+// --- what the panel does ---------------------------------------------------
+
+void CPanelSimulator::note(std::string text) { log_.push_back({timeMs_, false, std::move(text)}); }
+
+void CPanelSimulator::panelWrite(VarAddress at, int units, std::int64_t value) {
+    if (!at.valid()) {
+        note("no controller variable to write " + std::to_string(value) + " to");
+        return;
+    }
+    if (memory_.variable(at).readOnly) {
+        note(memory_.format(at) + " is read-only: the panel does not write it");
+        return;
+    }
+    memory_.write(at, units, value);
+    log_.push_back({timeMs_, true, memory_.format(at) + " = " + std::to_string(value)});
+    checkAlarms();
+}
+
+void CPanelSimulator::showPicture(int index) {
+    if (index < 0 || index >= pictureCount())
+        return;
+    picture_ = index;
+    edit_.reset();
+    // The panel tells the controller the picture it shows.
+    VarAddress reg = binding(144);
+    if (reg.valid() && memory_.read(reg, 1, false) != index + 1)
+        panelWrite(reg, 1, index + 1);
+}
+
+Status CPanelSimulator::set(VarAddress at, std::int64_t value) {
+    if (!at.valid())
+        return Status::failure("no such variable");
+    if (Status st = memory_.checkUnitValue(at, value); !st)
+        return st;
+    memory_.write(at, 1, value);
+    VarAddress reg = binding(144);
+    if (reg.valid() && at == reg) {
+        std::int64_t wanted = memory_.read(reg, 1, false);
+        if (wanted >= 1 && wanted <= pictureCount() && (wanted - 1 != picture_ || picture_ == kAlarmPicture))
+            showPicture(static_cast<int>(wanted - 1));
+    }
+    checkAlarms();
+    return Status::success();
+}
+
+void CPanelSimulator::keyDown(int key) {
+    if (key < 0 || static_cast<std::size_t>(key) >= setup_.keyNames.size())
+        return;
+    lastKeyMs_ = timeMs_;
+    if (saverOn_) { // the first key only wakes the screen
+        saverOn_ = false;
+        return;
+    }
+    const std::string &name = setup_.keyNames[static_cast<std::size_t>(key)];
+    if (pass_) {
+        passKey(name);
+        return;
+    }
+    if (edit_) {
+        editKey(name);
+        return;
+    }
+    if (picture_ == kAlarmPicture) {
+        if (name == "ESC")
+            showPicture(returnPicture_);
+        return;
+    }
+    int number = 0;
+    std::set<int> bound; // keys that carry a function key on this picture
+    for (const Statement &st : pictures_[static_cast<std::size_t>(picture_)]) {
+        if (st.type != 3)
+            continue;
+        bound.insert(static_cast<int>(u16(st.offset + 8)));
+        if (static_cast<int>(u16(st.offset + 8)) == key) {
+            std::size_t at = st.offset;
+            if (u8(at + 6) & 0x20)
+                whenUnlocked([this, at, number] { functionKey(at, number, -1); });
+            else
+                functionKey(at, number, key);
+            return;
+        }
+        ++number;
+    }
+    const auto &[up, down] = setup_.chain[static_cast<std::size_t>(picture_)];
+    if (name == "∧")
+        showPicture(up - 1);
+    else if (name == "∨")
+        showPicture(down - 1);
+    else {
+        // A function key overrides a key's own role; the entry of a value
+        // moves to the first of these keys that is still free.
+        for (const char *entry : {"SET", "ENT", "←", "→"}) {
+            int k = keyIndex(entry);
+            if (k < 0 || bound.count(k))
+                continue;
+            if (k == key)
+                startEdit(0);
+            break;
+        }
+    }
+}
+
+void CPanelSimulator::keyUp(int key) {
+    auto it = momentary_.find(key);
+    if (it == momentary_.end())
+        return;
+    panelWrite(binding(it->second + 10), 1, 0);
+    momentary_.erase(it);
+}
+
+void CPanelSimulator::functionKey(std::size_t s, int number, int key) {
+    unsigned b6 = u8(s + 6), b7 = u8(s + 7);
+    if (b6 & 0x10) {
+        VarAddress coil = binding(s + 10);
+        if (b6 & 0x08)
+            panelWrite(coil, 1, 1);
+        else if (b6 & 0x04)
+            panelWrite(coil, 1, 0);
+        else if (b6 & 0x02)
+            panelWrite(coil, 1, memory_.bit(coil) ? 0 : 1);
+        else if (b6 & 0x01) {
+            panelWrite(coil, 1, 1);
+            if (key >= 0)
+                momentary_[key] = s;
+            else // released long ago, while the passphrase was asked
+                panelWrite(coil, 1, 0);
+        }
+    } else if (b7 & 0x40) {
+        panelWrite(binding(s + 14), 1, u16(s + 16));
+    } else if (b7 & 0x80) {
+        const auto &jumps = setup_.alarmJumps;
+        bool alarm = static_cast<std::size_t>(picture_) < jumps.size() &&
+                     static_cast<std::size_t>(number) < jumps[static_cast<std::size_t>(picture_)].size() &&
+                     jumps[static_cast<std::size_t>(picture_)][static_cast<std::size_t>(number)];
+        if (alarm) {
+            returnPicture_ = picture_;
+            picture_ = kAlarmPicture;
+            edit_.reset();
+        } else {
+            showPicture(static_cast<int>(u16(s + 12)));
+        }
+    } else if (b7 & 0x20) {
+        ration(b7 & 0x10);
+    }
+}
+
+// Download copies the ration from the associated resource into the
+// corresponding one; upload copies it back.
+void CPanelSimulator::ration(bool upload) {
+    VarAddress linked = binding(154), target = binding(158);
+    int length = static_cast<int>(u16(156));
+    if (!linked.valid() || !target.valid() || length == 0) {
+        note("no ration is set up");
+        return;
+    }
+    VarAddress from = upload ? target : linked, to = upload ? linked : target;
+    if (memory_.variable(to).readOnly) {
+        note(memory_.format(to) + " is read-only: the panel does not write it");
+        return;
+    }
+    auto units = [&](VarAddress at) { return memory_.variable(at).unitBytes == 1 ? length : length / 2; };
+    int n = std::min(units(from), units(to));
+    for (int u = 0; u < n; ++u)
+        memory_.write({to.variable, to.address + u}, 1, memory_.read({from.variable, from.address + u}, 1, false));
+    log_.push_back({timeMs_, true,
+                    memory_.format(to) + ".." + memory_.format({to.variable, to.address + n - 1}) + " = " +
+                        memory_.format(from) + ".." + memory_.format({from.variable, from.address + n - 1}) +
+                        (upload ? " (ration upload)" : " (ration download)")});
+    checkAlarms();
+}
+
+// --- settable data displays -------------------------------------------------
+
+void CPanelSimulator::startEdit(std::size_t after) {
+    edit_.reset();
+    for (const Statement &st : pictures_[static_cast<std::size_t>(picture_)]) {
+        if (st.type != 2 || st.offset <= after || !(u8(st.offset + 7) & kSettable))
+            continue;
+        std::size_t s = st.offset;
+        auto begin = [this, s] {
+            int digits = static_cast<int>(u8(s + 6) >> 4), decimals = static_cast<int>(u8(s + 6) & 0xF);
+            unsigned flags = u8(s + 7);
+            bool hex = flags & kHex;
+            Edit e{s, {}, displayCells(digits, decimals, hex), hex};
+            std::int64_t v = displayValue(s);
+            std::string text = displayDigits(v, hex);
+            if (static_cast<int>(text.size()) > e.cells)
+                text = text.substr(text.size() - static_cast<std::size_t>(e.cells));
+            text.insert(0, static_cast<std::size_t>(e.cells) - text.size(), '0');
+            e.shown.digits = text;
+            e.shown.negative = !hex && v < 0;
+            e.shown.cursor = e.cells - 1;
+            edit_ = e;
+        };
+        if (u8(s + 7) & kEncrypted)
+            whenUnlocked(begin);
+        else
+            begin();
+        return;
+    }
+}
+
+namespace {
+
+// ∧ ∨ change the digit under the cursor, ← → move it; -1 is the sign cell.
+void stepDigits(DisplayEdit &e, const std::string &key, int base, bool hasSign) {
+    int cells = static_cast<int>(e.digits.size());
+    if (key == "←")
+        e.cursor = std::max(e.cursor - 1, hasSign ? -1 : 0);
+    else if (key == "→")
+        e.cursor = std::min(e.cursor + 1, cells - 1);
+    else if ((key == "∧" || key == "∨") && e.cursor < 0)
+        e.negative = !e.negative;
+    else if (key == "∧" || key == "∨") {
+        char &c = e.digits[static_cast<std::size_t>(e.cursor)];
+        int d = c >= 'A' ? c - 'A' + 10 : c - '0';
+        d = (d + (key == "∧" ? 1 : base - 1)) % base;
+        c = static_cast<char>(d < 10 ? '0' + d : 'A' + d - 10);
+    }
+}
+
+std::int64_t digitsValue(const DisplayEdit &e, int base) {
+    std::int64_t v = 0;
+    for (char c : e.digits)
+        v = v * base + (c >= 'A' ? c - 'A' + 10 : c - '0');
+    return e.negative ? -v : v;
+}
+
+} // namespace
+
+void CPanelSimulator::editKey(const std::string &name) {
+    if (name == "ESC")
+        edit_.reset();
+    else if (name == "SET")
+        startEdit(edit_->statement);
+    else if (name == "ENT")
+        commitEdit();
+    else
+        stepDigits(edit_->shown, name, edit_->hex ? 16 : 10, !edit_->hex && (u8(edit_->statement + 7) & kSigned));
+}
+
+void CPanelSimulator::commitEdit() {
+    std::size_t s = edit_->statement;
+    unsigned flags = u8(s + 7);
+    std::int64_t shown = digitsValue(edit_->shown, edit_->hex ? 16 : 10);
+    std::int64_t raw = flags & kEngineering ? scale(shown, i32(s + 24), i32(s + 20), i32(s + 16), i32(s + 12)) : shown;
+    VarAddress at = binding(s + 8);
+    if ((flags & kLimitCheck) && (raw < i32(s + 16) || raw > i32(s + 12))) {
+        note(memory_.format(at) + ": " + std::to_string(raw) + " is outside " + std::to_string(i32(s + 16)) + " to " +
+             std::to_string(i32(s + 12)));
+        return; // the entry stays open
+    }
+    edit_.reset();
+    panelWrite(at, flags & kTwoUnits ? 2 : 1, raw);
+}
+
+// --- passphrase --------------------------------------------------------------
+
+bool CPanelSimulator::locked() const {
+    // A non-zero passphrase register overrides the image's passphrase.
+    std::int64_t pass = u16(146);
+    VarAddress reg = binding(148);
+    if (reg.valid() && memory_.read(reg, 1, false) != 0)
+        pass = memory_.read(reg, 1, false);
+    return pass != 0xFFFF && !unlocked_;
+}
+
+void CPanelSimulator::whenUnlocked(std::function<void()> action) {
+    if (!locked()) {
+        action();
+        return;
+    }
+    pass_ = PassEntry{{"0000", false, 0}, std::move(action)};
+}
+
+void CPanelSimulator::passKey(const std::string &name) {
+    if (name == "ESC") {
+        pass_.reset();
+    } else if (name == "ENT") {
+        std::int64_t entered = digitsValue(pass_->shown, 10);
+        std::int64_t pass = u16(146);
+        VarAddress reg = binding(148);
+        if (reg.valid() && memory_.read(reg, 1, false) != 0)
+            pass = memory_.read(reg, 1, false);
+        auto then = std::move(pass_->then);
+        pass_.reset();
+        if (entered != pass) {
+            note("wrong passphrase");
+            return;
+        }
+        unlocked_ = true;
+        then();
+    } else {
+        stepDigits(pass_->shown, name, 10, false);
+    }
+}
+
+// --- alarms, time, screen ----------------------------------------------------
+
+std::vector<unsigned> CPanelSimulator::activeAlarmStrings() const {
+    std::vector<unsigned> strings;
+    std::size_t alarms = u16(162);
+    VarAddress start = binding(alarms + 2);
+    for (unsigned i = 0; start.valid() && i < u16(alarms); ++i)
+        if (memory_.bit({start.variable, start.address + static_cast<int>(i)}))
+            strings.push_back(u16(alarms + 4 + 2 * i));
+    return strings;
+}
+
+// A bit that turns on brings up the alarm picture (and wakes the screen).
+void CPanelSimulator::checkAlarms() {
+    std::size_t alarms = u16(162);
+    VarAddress start = binding(alarms + 2);
+    unsigned n = start.valid() ? std::min(u16(alarms), 256u) : 0;
+    alarmBits_.resize(n, false);
+    bool rising = false;
+    for (unsigned i = 0; i < n; ++i) {
+        bool on = memory_.bit({start.variable, start.address + static_cast<int>(i)});
+        rising = rising || (on && !alarmBits_[i]);
+        alarmBits_[i] = on;
+    }
+    if (!rising)
+        return;
+    saverOn_ = false;
+    lastKeyMs_ = timeMs_;
+    if (picture_ != kAlarmPicture) {
+        returnPicture_ = picture_;
+        picture_ = kAlarmPicture;
+        edit_.reset();
+    }
+}
+
+void CPanelSimulator::sampleTrends() {
+    for (const auto &picture : pictures_)
+        for (const Statement &st : picture) {
+            if (st.type != 6)
+                continue;
+            auto [next, fresh] = nextSampleMs_.try_emplace(st.offset, timeMs_);
+            if (next->second > timeMs_)
+                continue;
+            auto &samples = trends_[st.offset];
+            samples.push_back(registerValue(st.offset, 6));
+            std::size_t points = std::max<std::size_t>(u16(st.offset + 22), 2);
+            while (samples.size() > points)
+                samples.pop_front();
+            next->second += 1000 * std::max<std::int64_t>(u16(st.offset + 24), 1);
+        }
+}
+
+void CPanelSimulator::advance(std::int64_t ms) {
+    std::int64_t target = timeMs_ + std::max<std::int64_t>(ms, 0);
+    std::int64_t delay = 60000 * kSaverMinutes[std::min(u8(151), 5u)];
+    for (;;) {
+        std::int64_t next = target;
+        for (const auto &[statement, at] : nextSampleMs_)
+            next = std::min(next, at);
+        if (delay > 0 && !saverOn_)
+            next = std::min(next, lastKeyMs_ + delay);
+        timeMs_ = std::max(timeMs_, next);
+        sampleTrends();
+        if (delay > 0 && !saverOn_ && timeMs_ >= lastKeyMs_ + delay) {
+            saverOn_ = true;
+            unlocked_ = false;
+            edit_.reset();
+            pass_.reset();
+            note("screen saver: backlight off");
+        }
+        if (timeMs_ >= target)
+            break;
+    }
+}
+
+DotCanvas CPanelSimulator::screen() const {
+    DotCanvas blank(static_cast<int>(u16(8)), static_cast<int>(u16(10)));
+    if (saverOn_)
+        return blank;
+    if (pass_) {
+        // The firmware's own prompt, in its built-in 8 x 16 font.
+        if (!fonts_)
+            fonts_ = std::make_unique<CFontRasterizer>();
+        fonts_->drawText(blank, gbk("口令:"), 0, 16, 8, 0, 0);
+        for (int i = 0; i < 4; ++i) {
+            DotCanvas cell(8, 16);
+            fonts_->drawText(cell, std::string(1, pass_->shown.digits[static_cast<std::size_t>(i)]), 0, 16, 8, 0, 0);
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 8; ++x)
+                    if (cell.ink(x, y) != (i == pass_->shown.cursor))
+                        blank.set(40 + 8 * i + x, y);
+        }
+        return blank;
+    }
+    auto drawn = picture_ == kAlarmPicture ? renderStringLines(img(), activeAlarmStrings(), setup_.systemGlyphs.get())
+                                           : renderPicture(img(), picture_, *this, setup_.systemGlyphs.get());
+    return drawn ? std::move(*drawn) : blank;
+}
+
+DotCanvas CPanelSimulator::keyGlyph(int key) const {
+    if (key < 0 || key >= 64 || static_cast<unsigned>(key) >= u16(12))
+        return DotCanvas(0, 0);
+    return renderGlyph(img(), u16(14 + 2 * static_cast<std::size_t>(key)), setup_.systemGlyphs.get());
+}
+
+} // namespace grix

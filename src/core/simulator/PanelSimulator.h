@@ -1,0 +1,153 @@
+#pragma once
+// A panel that runs a download image as its firmware would, against a
+// simulated controller memory and in simulated time. It is driven by key
+// presses, by values the controller side sets and by time passing, and draws
+// its screen with the virtual panel's renderer.
+#include "core/compiler/Compiler.h"
+#include "core/download/PanelRenderer.h"
+#include "core/simulator/ControllerMemory.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace grix {
+
+// Everything the simulator runs: the image and what the panel's own tables
+// (screen model, comm driver) know beside it.
+struct SimulatorSetup {
+    std::vector<std::uint8_t> image;
+    std::vector<RegisterBinding> registers; // which variable each register field names
+    std::vector<SimVariable> variables;
+    std::vector<std::string> keyNames; // UTF-8, in screen-model order
+    // Per picture (0-based): the pictures ∧ and ∨ lead to (1-based; 0 none).
+    std::vector<std::pair<int, int>> chain;
+    // Per picture: for each function-key statement in image order, whether it
+    // jumps to the alarm picture (the image writes 0 for that, as for picture 1).
+    std::vector<std::vector<bool>> alarmJumps;
+    std::shared_ptr<const SystemGlyphSets> systemGlyphs;
+};
+
+// Compiles a copy of the project and gathers the setup; a compile with
+// faults fails with its log.
+Result<SimulatorSetup> buildSimulatorSetup(const CProject &project, const CompileOptions &options);
+
+struct PanelLogEntry {
+    std::int64_t timeMs = 0;
+    bool write = false; // a value the panel wrote to the controller; else a note
+    std::string text;   // "D100 = 42", or the note
+};
+
+class CPanelSimulator : private PanelSource {
+public:
+    static constexpr int kAlarmPicture = -1;
+
+    // Fails when the image cannot be read.
+    static Result<std::unique_ptr<CPanelSimulator>> create(SimulatorSetup setup);
+
+    const SimulatorSetup &setup() const { return setup_; }
+    CControllerMemory &memory() { return memory_; }
+    const CControllerMemory &memory() const { return memory_; }
+    int pictureCount() const { return static_cast<int>(pictures_.size()); }
+    // 0-based picture shown, or kAlarmPicture.
+    int picture() const { return picture_; }
+    std::int64_t timeMs() const { return timeMs_; }
+    bool saverActive() const { return saverOn_; }
+    bool editing() const { return edit_.has_value(); }
+    bool askingPassphrase() const { return pass_.has_value(); }
+    const std::vector<PanelLogEntry> &log() const { return log_; }
+
+    // Index of a key by its screen-model name (also UP, DOWN, LEFT, RIGHT for
+    // the arrows); -1 when the model has no such key.
+    int keyIndex(std::string_view name) const;
+    void keyDown(int key);
+    void keyUp(int key);
+    void press(int key) {
+        keyDown(key);
+        keyUp(key);
+    }
+
+    // The controller writes a unit; the panel reacts at once (picture
+    // register, alarms).
+    Status set(VarAddress at, std::int64_t value);
+    // Simulated time passes: trend samples, screen saver.
+    void advance(std::int64_t ms);
+
+    // The screen as the panel shows it now, one dot per pixel.
+    DotCanvas screen() const;
+    // The glyph drawn on key k (its function-key style).
+    DotCanvas keyGlyph(int key) const;
+    // Every controller address the image refers to, in table order.
+    std::vector<VarAddress> usedAddresses() const;
+
+private:
+    struct Statement {
+        std::size_t offset;
+        unsigned type;
+    };
+    struct Edit {
+        std::size_t statement;
+        DisplayEdit shown;
+        int cells = 0;
+        bool hex = false;
+    };
+    struct PassEntry {
+        DisplayEdit shown;
+        std::function<void()> then;
+    };
+
+    explicit CPanelSimulator(SimulatorSetup setup);
+
+    unsigned u8(std::size_t at) const { return at < img().size() ? img()[at] : 0; }
+    unsigned u16(std::size_t at) const { return u8(at) << 8 | u8(at + 1); }
+    std::int64_t i32(std::size_t at) const { return static_cast<std::int32_t>(u16(at) | u16(at + 2) << 16); }
+    const std::vector<std::uint8_t> &img() const { return setup_.image; }
+    VarAddress binding(std::size_t offset) const;
+
+    // PanelSource
+    bool value(std::size_t statement, unsigned reg, std::int64_t &out) const override;
+    const std::vector<std::int64_t> *trend(std::size_t statement) const override;
+    const DisplayEdit *edit(std::size_t statement) const override;
+
+    std::int64_t registerValue(std::size_t statement, unsigned type) const;
+    std::int64_t displayValue(std::size_t statement) const;
+    void panelWrite(VarAddress at, int units, std::int64_t value);
+    void note(std::string text);
+    void showPicture(int index);
+    void functionKey(std::size_t statement, int functionKeyNumber, int key);
+    void ration(bool upload);
+    void startEdit(std::size_t from);
+    void editKey(const std::string &name);
+    void commitEdit();
+    void passKey(const std::string &name);
+    bool locked() const;
+    void whenUnlocked(std::function<void()> action);
+    void checkAlarms();
+    void sampleTrends();
+    std::vector<unsigned> activeAlarmStrings() const;
+
+    SimulatorSetup setup_;
+    CControllerMemory memory_;
+    std::map<int, VarAddress> bindings_; // image offset -> variable address
+    std::vector<std::vector<Statement>> pictures_;
+    int picture_ = 0;
+    int returnPicture_ = 0; // left by ESC on the alarm picture
+    std::int64_t timeMs_ = 0;
+    std::int64_t lastKeyMs_ = 0;
+    bool saverOn_ = false;
+    bool unlocked_ = false;
+    std::optional<Edit> edit_;
+    std::optional<PassEntry> pass_;
+    std::map<int, std::size_t> momentary_; // key -> function-key statement held ON
+    std::map<std::size_t, std::deque<std::int64_t>> trends_;
+    std::map<std::size_t, std::int64_t> nextSampleMs_;
+    std::vector<bool> alarmBits_;
+    std::vector<PanelLogEntry> log_;
+    mutable std::unique_ptr<CFontRasterizer> fonts_; // the firmware's own prompt
+};
+
+} // namespace grix

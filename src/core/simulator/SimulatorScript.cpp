@@ -1,0 +1,123 @@
+#include "core/simulator/SimulatorScript.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+namespace grix {
+
+namespace {
+
+std::vector<std::string> words(std::string_view line) {
+    std::istringstream in{std::string(line)};
+    std::vector<std::string> out;
+    for (std::string w; in >> w;)
+        out.push_back(w);
+    return out;
+}
+
+bool parseInt(const std::string &text, std::int64_t &out) {
+    const char *end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+bool parseSeconds(const std::string &text, double &out) {
+    std::size_t used = 0;
+    try {
+        out = std::stod(text, &used);
+    } catch (const std::exception &) {
+        return false;
+    }
+    return used == text.size() && std::isfinite(out) && out >= 0 && out <= 1e7;
+}
+
+std::string pictureName(const CPanelSimulator &panel) {
+    return panel.picture() == CPanelSimulator::kAlarmPicture ? "the alarm picture"
+                                                             : "picture " + std::to_string(panel.picture() + 1);
+}
+
+} // namespace
+
+ScriptOutcome runSimulatorScript(CPanelSimulator &panel, std::string_view script,
+                                 const std::function<Status(const std::string &, const std::string &)> &writeFile) {
+    ScriptOutcome outcome;
+    int number = 0;
+    auto fail = [&](int code, const std::string &what) {
+        outcome.exitCode = code;
+        outcome.line = number;
+        outcome.message = what;
+        return outcome;
+    };
+    std::size_t pos = 0;
+    while (pos <= script.size()) {
+        std::size_t eol = script.find('\n', pos);
+        std::string_view line = script.substr(pos, eol == std::string_view::npos ? script.npos : eol - pos);
+        pos = eol == std::string_view::npos ? script.size() + 1 : eol + 1;
+        ++number;
+        if (std::size_t hash = line.find('#'); hash != std::string_view::npos)
+            line = line.substr(0, hash);
+        auto w = words(line);
+        if (w.empty())
+            continue;
+        const std::string &cmd = w[0];
+        auto usage = [&](const char *form) { return fail(2, "usage: " + std::string(form)); };
+        if (cmd == "press") {
+            if (w.size() != 2)
+                return usage("press KEY");
+            int key = panel.keyIndex(w[1]);
+            if (key < 0)
+                return fail(2, "unknown key \"" + w[1] + "\"");
+            panel.press(key);
+        } else if (cmd == "set") {
+            if (w.size() != 3)
+                return usage("set VAR VALUE");
+            auto at = panel.memory().parse(w[1]);
+            if (!at)
+                return fail(2, at.message());
+            std::int64_t v = 0;
+            if (!parseInt(w[2], v))
+                return fail(2, "\"" + w[2] + "\" is not a whole number");
+            if (Status st = panel.set(*at, v); !st)
+                return fail(2, st.message());
+        } else if (cmd == "wait") {
+            double seconds = 0;
+            if (w.size() != 2 || !parseSeconds(w[1], seconds))
+                return usage("wait SECONDS");
+            panel.advance(std::llround(seconds * 1000));
+        } else if (cmd == "expect" && w.size() == 3 && w[1] == "picture") {
+            std::int64_t n = 0;
+            bool alarm = w[2] == "alarm";
+            if (!alarm && (!parseInt(w[2], n) || n < 1))
+                return fail(2, "\"" + w[2] + "\" is not a picture number");
+            bool holds = alarm ? panel.picture() == CPanelSimulator::kAlarmPicture : panel.picture() + 1 == n;
+            if (!holds)
+                return fail(1, "expect picture " + w[2] + ": the panel shows " + pictureName(panel));
+            ++outcome.expects;
+        } else if (cmd == "expect") {
+            if (w.size() != 3)
+                return usage("expect picture N | expect VAR VALUE");
+            auto at = panel.memory().parse(w[1]);
+            if (!at)
+                return fail(2, at.message());
+            std::int64_t want = 0;
+            if (!parseInt(w[2], want))
+                return fail(2, "\"" + w[2] + "\" is not a whole number");
+            // A unit holds bits: -1 and 65535 are the same 16 bits.
+            std::int64_t raw = panel.memory().read(*at, 1, false), sign = panel.memory().read(*at, 1, true);
+            if (want != raw && want != sign)
+                return fail(1, "expect " + w[1] + " " + w[2] + ": found " + std::to_string(raw == sign ? raw : sign));
+            ++outcome.expects;
+        } else if (cmd == "render") {
+            if (w.size() != 2)
+                return usage("render FILE.png");
+            if (Status st = writeFile(w[1], encodePng(panel.screen(), 1, true)); !st)
+                return fail(2, st.message());
+        } else {
+            return fail(2, "unknown command \"" + cmd + "\"");
+        }
+    }
+    return outcome;
+}
+
+} // namespace grix

@@ -1,0 +1,23 @@
+#pragma once
+// Runs a walk-through script against a simulated panel, one command a line:
+//   press KEY | set VAR VALUE | wait SECONDS | expect picture N|alarm |
+//   expect VAR VALUE | render FILE.png        ("#" starts a comment)
+#include "core/simulator/PanelSimulator.h"
+
+#include <functional>
+#include <string>
+
+namespace grix {
+
+struct ScriptOutcome {
+    int exitCode = 0;    // 0 every expect held, 1 an expect failed, 2 a script or file error
+    int line = 0;        // line of the failing command
+    std::string message; // what went wrong (UTF-8), empty on success
+    int expects = 0;     // expects that held
+};
+
+// `writeFile` stores the bytes of a rendered PNG (path as written in the script).
+ScriptOutcome runSimulatorScript(CPanelSimulator &panel, std::string_view script,
+                                 const std::function<Status(const std::string &, const std::string &)> &writeFile);
+
+} // namespace grix

@@ -1,0 +1,117 @@
+#include "gui/insight/CInsightDock.h"
+
+#include "core/compiler/Compiler.h"
+#include "gui/CGRIXDoc.h"
+#include "gui/CGRIXView.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace grix::gui {
+
+CInsightDock::CInsightDock(CGRIXDoc &doc, CGRIXView &view, QWidget *parent)
+    : QDockWidget(QStringLiteral("检查"), parent), doc_(doc), view_(view) {
+    setObjectName(QStringLiteral("InsightDock"));
+    toggleViewAction()->setObjectName(QStringLiteral("ID_VIEW_INSIGHT"));
+    toggleViewAction()->setText(QStringLiteral("检查窗口(&L)"));
+    toggleViewAction()->setStatusTip(QStringLiteral("显示或隐藏工程检查的结果"));
+
+    auto *body = new QWidget(this);
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto *top = new QHBoxLayout;
+    summary_ = new QLabel(body);
+    summary_->setObjectName(QStringLiteral("InsightSummary"));
+    runButton_ = new QPushButton(QStringLiteral("检查"), body);
+    runButton_->setObjectName(QStringLiteral("InsightRun"));
+    top->addWidget(summary_, 1);
+    top->addWidget(runButton_);
+    layout->addLayout(top);
+    list_ = new QTreeWidget(body);
+    list_->setObjectName(QStringLiteral("InsightList"));
+    list_->setRootIsDecorated(false);
+    list_->setUniformRowHeights(true);
+    list_->setHeaderLabels({QStringLiteral("代码"), QStringLiteral("级别"), QStringLiteral("画面"),
+                            QStringLiteral("元件"), QStringLiteral("说明")});
+    list_->header()->setStretchLastSection(true);
+    for (int c = 0; c < 4; ++c)
+        list_->setColumnWidth(c, c == 1 ? 50 : 44);
+    list_->setMinimumHeight(110);
+    layout->addWidget(list_);
+    setWidget(body);
+
+    connect(runButton_, &QPushButton::clicked, this, &CInsightDock::runLint);
+    connect(list_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *row) { showFinding(row); });
+    connect(&doc_, &CGRIXDoc::compiled, this, &CInsightDock::runLint);
+    connect(&doc_, &CGRIXDoc::projectReset, this, &CInsightDock::runLint);
+    connect(this, &QDockWidget::visibilityChanged, this, [this](bool shown) {
+        if (shown)
+            runLint();
+        refitWindow();
+    });
+    connect(this, &QDockWidget::topLevelChanged, this, [this] { refitWindow(); });
+    runLint();
+}
+
+void CInsightDock::runLint() {
+    findings_.clear();
+    list_->clear();
+    if (!doc_.projectOpen) {
+        summary_->setText(QStringLiteral("没有打开的工程。"));
+        return;
+    }
+    // The headers hold the organ counts except the current picture's.
+    CProject copy = doc_.project();
+    copy.commitPicture();
+    auto styles = loadStyleData(doc_.paths().programDir);
+    findings_ = lintProject(copy, styles ? &*styles : nullptr);
+    for (const Finding &f : findings_) {
+        auto *row = new QTreeWidgetItem(list_);
+        row->setText(0, QString::fromStdString(f.code));
+        row->setText(1, f.severity == Severity::Error ? QStringLiteral("错误") : QStringLiteral("警告"));
+        row->setText(2, f.picture > 0 ? QString::number(f.picture) : QString());
+        row->setText(3, f.organ > 0 ? QString::number(f.organ) : QString());
+        row->setText(4, QString::fromStdString(f.message));
+        row->setForeground(1, f.severity == Severity::Error ? QColor(0xb0, 0x00, 0x20) : QColor(0x8a, 0x5a, 0x00));
+    }
+    summary_->setText(findings_.empty() ? QStringLiteral("没有发现问题。")
+                                        : QStringLiteral("发现 %1 处问题。").arg(findings_.size()));
+}
+
+void CInsightDock::showFinding(QTreeWidgetItem *row) {
+    const int index = list_->indexOfTopLevelItem(row);
+    if (index < 0 || index >= static_cast<int>(findings_.size()) || !doc_.projectOpen)
+        return;
+    const Finding &f = findings_[static_cast<std::size_t>(index)];
+    if (f.picture < 1)
+        return;
+    // Through the editor's own lists, as a click there would do.
+    if (QTreeWidgetItem *picture = view_.pictureList()->topLevelItem(f.picture - 1)) {
+        // Selected before it becomes current: the view switches only to a selected row.
+        view_.pictureList()->setCurrentItem(picture, 0, QItemSelectionModel::ClearAndSelect);
+        view_.pictureList()->scrollToItem(picture);
+    }
+    if (f.organ < 1)
+        return;
+    QTreeWidget *organs = view_.organList();
+    if (QTreeWidgetItem *organ = organs->topLevelItem(f.organ - 1)) {
+        organs->setCurrentItem(organ, 0, QItemSelectionModel::ClearAndSelect);
+        organs->scrollToItem(organ);
+    }
+}
+
+void CInsightDock::refitWindow() {
+    auto *frame = qobject_cast<QMainWindow *>(parentWidget());
+    if (!frame)
+        return;
+    // The window stays resizable: it only grows to hold the dock.
+    QTimer::singleShot(0, frame, [frame] { frame->resize(frame->size().expandedTo(frame->sizeHint())); });
+}
+
+} // namespace grix::gui

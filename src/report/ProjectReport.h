@@ -1,0 +1,49 @@
+#pragma once
+// The commissioning report of a project: header and settings, navigation
+// diagram, every picture drawn dot for dot with its organs numbered, a table
+// per picture, the cross-reference, the alarm list, the ration settings, the
+// lint findings and the space budget. One self-contained HTML file (images
+// as data: URIs), or a PDF of the same content.
+#include "core/Result.h"
+#include "core/compiler/Compiler.h"
+#include "core/model/Project.h"
+#include "report/NavigationDiagram.h"
+#include "report/PictureImages.h"
+
+#include <QImage>
+#include <QString>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace grix::report {
+
+// Needs a QGuiApplication (fonts); grix-cli runs one on the offscreen platform.
+class CProjectReport {
+public:
+    // `title` names the project in the heading (its file name).
+    CProjectReport(const CProject &project, const CompileOptions &options, std::string title);
+
+    // UTF-8 HTML with every image embedded as a data: URI.
+    std::string html() const;
+    Status writeHtml(const std::string &path) const;
+    // A4 PDF through QTextDocument; the diagram is drawn as an image there.
+    Status writePdf(const std::string &path) const;
+
+    const PictureImages &pictures() const { return pictures_; }
+
+private:
+    enum class ImageSource { DataUri, Resource };
+    std::string build(ImageSource source) const;
+    std::string imageTag(const QString &name, const QImage &image, ImageSource source, const std::string &cls) const;
+
+    const CProject &project_;
+    CompileOptions options_;
+    std::string title_;
+    PictureImages pictures_;
+    NavigationDiagram diagram_;
+    std::vector<std::string> lintLines_;
+};
+
+} // namespace grix::report

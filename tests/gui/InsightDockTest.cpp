@@ -1,0 +1,126 @@
+// The "检查" dock: shown from the view menu, refreshed by a compile and by
+// its button; a double click on a finding shows the picture and selects the
+// organ.
+#include "core/model/Organs.h"
+#include "core/text/Fields.h"
+#include "gui/CGRIXDoc.h"
+#include "gui/CGRIXView.h"
+#include "gui/CMainFrame.h"
+#include "gui/download/CProjectDownloadDlg.h"
+#include "gui/insight/CInsightDock.h"
+#include "support/GuiFixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace grix;
+using namespace grix::gui;
+using grix::test::child;
+using grix::test::clickButton;
+using grix::test::Program;
+
+class InsightDockTest : public QObject {
+    Q_OBJECT
+private slots:
+    void compileFillsTheListAndDoubleClickShowsTheOrgan();
+    void checkButtonRunsOnDemand();
+};
+
+namespace {
+
+QAction *viewMenuAction(CMainFrame &frame, const QString &text) {
+    for (QAction *menu : frame.menuBar()->actions())
+        if (menu->text() == QStringLiteral("查看(&V)"))
+            for (QAction *a : menu->menu()->actions())
+                if (a->text() == text)
+                    return a;
+    return nullptr;
+}
+
+// Picture 2 of an open two-picture project gets a data display that does not
+// compile (nine digits) and an empty static text.
+void breakPictureTwo(Program &p) {
+    CProject &project = p.doc().project();
+    PictureSlots &records = project.organs[1];
+    records[1] = makeOrganRecord(project, OrganType::DataDisplay, 0, 0);
+    setField(records[1], dataDisplay::digits, 9);
+    records[2] = makeOrganRecord(project, OrganType::StaticInfo, 0, 32);
+    setStaticText(records[2], "");
+    setField(records[0], header::organCount, 2);
+    setSelected(records[1], false);
+    setSelected(records[2], false);
+}
+
+CInsightDock *openDock(Program &p) {
+    const QString path = p.writeProjectFile(QStringLiteral("a.grix"), 2);
+    p.doc().openPath(path.toStdString());
+    auto *dock = child<CInsightDock>(&p.frame(), "InsightDock");
+    if (dock->isVisible())
+        qFatal("the dock starts hidden");
+    QAction *show = viewMenuAction(p.frame(), QStringLiteral("检查窗口(&L)"));
+    if (!show)
+        qFatal("no view menu entry");
+    show->trigger();
+    return dock;
+}
+
+} // namespace
+
+void InsightDockTest::compileFillsTheListAndDoubleClickShowsTheOrgan() {
+    Program p;
+    p.frame().show();
+    CInsightDock *dock = openDock(p);
+    QVERIFY(dock->isVisible());
+    auto *list = child<QTreeWidget>(dock, "InsightList");
+    QCOMPARE(list->topLevelItemCount(), 0);
+    QCOMPARE(child<QLabel>(dock, "InsightSummary")->text(), QStringLiteral("没有发现问题。"));
+
+    breakPictureTwo(p);
+    CProjectDownloadDlg dlg(p.doc());
+    dlg.show();
+    clickButton(&dlg, "1143");
+    QTRY_VERIFY(child<QPushButton>(&dlg, "1143")->isEnabled());
+    dlg.close();
+
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QTreeWidgetItem *row = list->topLevelItem(0);
+    QCOMPARE(row->text(0), QStringLiteral("L050"));
+    QCOMPARE(row->text(1), QStringLiteral("警告"));
+    QCOMPARE(row->text(2), QStringLiteral("2"));
+    QCOMPARE(row->text(3), QStringLiteral("2"));
+    QCOMPARE(child<QLabel>(dock, "InsightSummary")->text(), QStringLiteral("发现 1 处问题。"));
+
+    QCOMPARE(p.doc().project().currentPicture, 1);
+    const QPoint at = list->visualItemRect(row).center();
+    // A double click as the window system delivers it: press, release, double click, release.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+    QTRY_COMPARE(p.doc().project().currentPicture, 2);
+    QTRY_VERIFY(isSelected(p.doc().project().current()[2]));
+    QVERIFY(!isSelected(p.doc().project().current()[1]));
+    QCOMPARE(p.doc().project().focusOrgan, 2);
+}
+
+void InsightDockTest::checkButtonRunsOnDemand() {
+    Program p;
+    p.frame().show();
+    CInsightDock *dock = openDock(p);
+    auto *list = child<QTreeWidget>(dock, "InsightList");
+    QCOMPARE(list->topLevelItemCount(), 0);
+    breakPictureTwo(p);
+    QTest::mouseClick(child<QPushButton>(dock, "InsightRun"), Qt::LeftButton);
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("L050"));
+    // Hidden again through the same menu entry.
+    viewMenuAction(p.frame(), QStringLiteral("检查窗口(&L)"))->trigger();
+    QVERIFY(!dock->isVisible());
+}
+
+QTEST_MAIN(InsightDockTest)
+#include "InsightDockTest.moc"
