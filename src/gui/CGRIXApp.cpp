@@ -12,8 +12,11 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QTranslator>
 
 namespace grix::gui {
 
@@ -22,14 +25,43 @@ CGRIXApp::CGRIXApp(CPrompter *prompter)
       prompter_(prompter ? prompter : ownPrompter_.get()) {}
 
 CGRIXApp::~CGRIXApp() {
+    // Hidden first: a value still being typed is committed while the frame
+    // and the document are whole, not from the frame's destructor.
+    if (frame_)
+        frame_->hide();
     frame_.reset();
     doc_.reset();
 }
 
+namespace {
+// Qt's own texts (standard buttons, file and font dialogs, edit menus) in
+// Chinese like the rest of the program; without the translations installed
+// they stay as Qt ships them.
+void installQtTranslations() {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    for (const char *catalog : {"qtbase", "qt"}) {
+        auto *translator = new QTranslator(qApp);
+        if (translator->load(chinese, QString::fromLatin1(catalog), QStringLiteral("_"), dir)) {
+            QCoreApplication::installTranslator(translator);
+            return;
+        }
+        delete translator;
+    }
+}
+} // namespace
+
 int CGRIXApp::initInstance(const QStringList &arguments) {
     QApplication::setFont(applicationFont());
+    installQtTranslations();
 
     std::string home;
+    int zoom = 0;       // "--zoom PERCENT": the canvas zoom to start with
+    QString windowSize; // "--window-size WxH": the main window's size to start with
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == QStringLiteral("--home") && i + 1 < arguments.size())
             home = QFile::encodeName(arguments[++i]).toStdString();
@@ -39,6 +71,10 @@ int CGRIXApp::initInstance(const QStringList &arguments) {
             exitWhenShown_ = true;
         else if (arguments[i] == QStringLiteral("--pictures") && i + 1 < arguments.size())
             picturesDir_ = arguments[++i];
+        else if (arguments[i] == QStringLiteral("--zoom") && i + 1 < arguments.size())
+            zoom = arguments[++i].toInt();
+        else if (arguments[i] == QStringLiteral("--window-size") && i + 1 < arguments.size())
+            windowSize = arguments[++i];
         else if (!arguments[i].startsWith(QStringLiteral("--")) && commandLineFile_.empty())
             commandLineFile_ = QFile::encodeName(arguments[i]).toStdString();
     }
@@ -67,8 +103,14 @@ int CGRIXApp::initInstance(const QStringList &arguments) {
     QString title = programTitle();
     if (!commandLineFile_.empty())
         title += QStringLiteral(" - ") + QFile::decodeName(QByteArray::fromStdString(commandLineFile_));
-    frame_->setWindowTitle(title);
+    frame_->setWindowTitle(title + QStringLiteral("[*]"));
     frame_->show();
+    // Given on the command line (pictures for the documentation), these win
+    // over the size and zoom remembered in GRIX.INI.
+    if (const QStringList wh = windowSize.split(QLatin1Char('x')); wh.size() == 2 && wh[0].toInt() > 0)
+        frame_->resize(wh[0].toInt(), wh[1].toInt());
+    if (zoom > 0)
+        frame_->view()->setZoom(zoom);
     if (exitWhenShown_) {
         // For timing the start: once the window stands with the project
         // open, draw it once in full and end.

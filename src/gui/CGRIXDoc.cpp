@@ -48,7 +48,7 @@ void CGRIXDoc::setModified() {
 }
 
 void CGRIXDoc::refreshFlags() {
-    flags.save = modified;
+    flags.save = modified || editPending;
     emit flagsChanged();
 }
 
@@ -84,6 +84,7 @@ bool CGRIXDoc::offerSave(const QString &text) {
 }
 
 bool CGRIXDoc::saveTo(bool alwaysAsk, const QString &dialogTitle) {
+    commitEdits();
     if (alwaysAsk || projectPath.empty()) {
         const QString chosen = prompter_.saveFileName(window_, dialogTitle, QStringLiteral("*.grix"), projectFilter());
         if (chosen.isEmpty())
@@ -116,6 +117,7 @@ void CGRIXDoc::resetForNewProject() {
 }
 
 void CGRIXDoc::onFileNew() {
+    commitEdits();
     if (projectOpen && modified && !offerSave(QStringLiteral("当前工程未保存,新建工程前需要保存吗?")))
         return;
     newProjectPending = true;
@@ -192,6 +194,7 @@ void CGRIXDoc::onFileOpen() {
         prompter_.tell(window_, QStringLiteral("指定了无效的工程文件!"));
         return;
     }
+    commitEdits();
     if (modified && !offerSave(QStringLiteral("当前工程未保存,打开工程前需要保存吗?")))
         return;
     readInto(toLocal(chosen));
@@ -200,6 +203,7 @@ void CGRIXDoc::onFileOpen() {
 void CGRIXDoc::onOpenRecent(int index) {
     if (index < 0 || index >= recentFiles.count)
         return;
+    commitEdits();
     if (modified && !offerSave(QStringLiteral("当前工程未保存,打开工程前需要保存吗?")))
         return;
     // The save above may have reordered nothing, but read the entry only now.
@@ -220,6 +224,7 @@ void CGRIXDoc::openDropped(const QStringList &paths) {
         prompter_.tell(window_, QStringLiteral("打开工程失败!"));
         return;
     }
+    commitEdits();
     if (modified && !offerSave(QStringLiteral("当前工程未保存,打开工程前需要保存吗?")))
         return;
     readInto(chosen);
@@ -230,6 +235,7 @@ void CGRIXDoc::onClearRecent() { recentFiles.clear(); }
 void CGRIXDoc::openPath(const std::string &path) { readInto(path); }
 
 bool CGRIXDoc::queryClose() {
+    commitEdits();
     if (modified && !offerSave(QStringLiteral("当前工程未保存,退出工程前需要保存吗?")))
         return false;
     if (!projectPath.empty())
@@ -238,11 +244,13 @@ bool CGRIXDoc::queryClose() {
 }
 
 void CGRIXDoc::onScreenSettings() {
+    commitEdits();
     CScreenDlg dialog(*this, window_);
     dialog.exec();
 }
 
 void CGRIXDoc::onSystemManage() {
+    commitEdits();
     const std::string keyPath = passphrasePath(paths_.programDir);
     if (!passphrasesSet(keyPath)) {
         prompter_.tell(window_, noPassphraseMessage());

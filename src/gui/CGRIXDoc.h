@@ -51,6 +51,9 @@ public:
     // Local file-system path (bytes), empty for an untitled project.
     std::string projectPath;
     bool modified = false;
+    // A value typed into the property panel and not yet committed: Save is
+    // offered for it too.
+    bool editPending = false;
     bool newProjectPending = false;
     bool projectOpen = false;
     int screenIndex = -1;
@@ -83,6 +86,10 @@ public:
 
     // Used by the character-screen dialog when it confirms a new project.
     void resetForNewProject();
+    // Every command that reads or writes the project first asks the editor
+    // to commit a value still being typed, so that it is neither lost nor
+    // left out.
+    void commitEdits() { emit commitEditsRequested(); }
     // Marks the project modified and tells the views.
     void setModified();
     // The save flag follows `modified`; refreshed on the view's 100 ms tick.
@@ -98,6 +105,7 @@ signals:
     void devicePaneChanged(const QString &text);
     void coordinatePaneChanged(const QString &text);
     void flagsChanged();
+    void commitEditsRequested();
     // A compile of the project ended (with or without faults).
     void compiled();
 

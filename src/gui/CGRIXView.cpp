@@ -1,6 +1,9 @@
 #include "gui/CGRIXView.h"
 
+#include "core/app/ProgramFiles.h"
+#include "core/io/Profile.h"
 #include "core/model/Editing.h"
+#include "core/model/OrganSummary.h"
 #include "core/model/Organs.h"
 #include "gui/CCopyPicDlg.h"
 #include "gui/CGRIXDoc.h"
@@ -13,7 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFrame>
+#include <QBoxLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -21,7 +24,16 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
 #include <QTreeWidget>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 
 namespace grix::gui {
 
@@ -31,16 +43,32 @@ CCanvas::CCanvas(QWidget *parent) : QWidget(parent) {
 }
 
 void CCanvas::setFrame(QImage frame) {
+    const bool resized = frame.size() != frame_.size();
     frame_ = std::move(frame);
+    if (resized)
+        fitSize();
     update();
+}
+
+void CCanvas::setZoom(int percent) {
+    zoom_ = percent;
+    update();
+}
+
+void CCanvas::fitSize() {
+    if (frame_.isNull())
+        return;
+    setFixedSize(frame_.width() * zoom_ / 100, frame_.height() * zoom_ / 100);
 }
 
 void CCanvas::paintEvent(QPaintEvent *) {
     QPainter p(this);
     if (frame_.isNull())
         p.fillRect(rect(), palette().window());
-    else
+    else if (zoom_ == 100)
         p.drawImage(0, 0, frame_); // one copy of the whole off-screen frame
+    else
+        p.drawImage(QRect(QPoint(0, 0), size()), frame_); // whole dots, no smoothing
 }
 
 namespace {
@@ -69,45 +97,113 @@ QString pictureRowDescription(const CProject &p, int k) {
     return QStringLiteral(" ") + gbkDisplay(headerDescription(p.organs[static_cast<std::size_t>(k - 1)][0]));
 }
 
+// Column 2 of organ i's row: what tells it apart from organs of its type.
+QString organRowSummary(const CProject &p, int i) {
+    return QStringLiteral(" ") + gbkDisplay(organSummary(p, p.current()[static_cast<std::size_t>(i)]));
+}
+
 const char *const kOrganTypeNames[] = {" 静态信息", " 动态信息", " 数据显示", " 功能按键",
                                        " 指示灯",   " 柱状图",   " 趋势图"};
 } // namespace
 
 CGRIXView::CGRIXView(CGRIXDoc &doc, CMainFrame &frame, QWidget *parent) : QWidget(parent), doc_(doc), frame_(frame) {
     setObjectName(QStringLiteral("CGRIXView"));
-    pictureGroup_ = new QGroupBox(QStringLiteral("画面列表"), this);
+    // Three panes side by side (picture list, canvas over the property area,
+    // organ list) in splitters: the canvas takes what the window grows by.
+    viewSplitter_ = new QSplitter(Qt::Horizontal, this);
+    viewSplitter_->setObjectName(QStringLiteral("viewSplitter"));
+    viewSplitter_->setHandleWidth(10);
+    viewSplitter_->setChildrenCollapsible(false);
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(10, 10, 10, 10);
+    outer->addWidget(viewSplitter_);
+
+    pictureGroup_ = new QGroupBox(QStringLiteral("画面列表"), viewSplitter_);
     pictureGroup_->setObjectName(QStringLiteral("1001"));
-    pictureList_ = reportList(this, "1000", QStringLiteral("序号,40;画面描述,145"));
+    pictureList_ = reportList(pictureGroup_, "1000", QStringLiteral("序号,40;画面描述,145"));
     pictureList_->setSelectionMode(QAbstractItemView::SingleSelection);
-    newPictureButton_ = new QPushButton(QStringLiteral("新建画面"), this);
+    newPictureButton_ = new QPushButton(QStringLiteral("新建画面"), pictureGroup_);
     newPictureButton_->setObjectName(QStringLiteral("1002"));
-    deletePictureButton_ = new QPushButton(QStringLiteral("删除画面"), this);
+    deletePictureButton_ = new QPushButton(QStringLiteral("删除画面"), pictureGroup_);
     deletePictureButton_->setObjectName(QStringLiteral("1003"));
-    canvasFrame_ = new QFrame(this);
+    for (QPushButton *b : {newPictureButton_, deletePictureButton_})
+        b->setFixedSize(65, 25);
+    auto *pictureBox = new QVBoxLayout(pictureGroup_);
+    pictureBox->setContentsMargins(5, 16, 5, 6);
+    pictureBox->setSpacing(4);
+    pictureBox->addWidget(pictureList_, 1);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->setContentsMargins(10, 0, 10, 0);
+    buttonRow->addWidget(newPictureButton_);
+    buttonRow->addStretch();
+    buttonRow->addWidget(deletePictureButton_);
+    pictureBox->addLayout(buttonRow);
+
+    centreSplitter_ = new QSplitter(Qt::Vertical, viewSplitter_);
+    centreSplitter_->setObjectName(QStringLiteral("centreSplitter"));
+    centreSplitter_->setHandleWidth(6);
+    centreSplitter_->setChildrenCollapsible(false);
+    canvasFrame_ = new QScrollArea(centreSplitter_);
     canvasFrame_->setObjectName(QStringLiteral("1005"));
     canvasFrame_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     canvasFrame_->setLineWidth(2);
-    canvas_ = new CCanvas(this);
-    propertyGroup_ = new QGroupBox(QStringLiteral("属性区"), this);
+    canvasFrame_->setAlignment(Qt::AlignCenter);
+    canvasFrame_->setWidgetResizable(false);
+    canvasFrame_->setMinimumSize(120, 60);
+    canvas_ = new CCanvas;
+    canvasFrame_->setWidget(canvas_);
+    auto *propertyArea = new QWidget(centreSplitter_);
+    propertyArea->setObjectName(QStringLiteral("propertyArea"));
+    propertyArea->setMinimumHeight(240);
+    propertyGroup_ = new QGroupBox(QStringLiteral("属性区"), propertyArea);
     propertyGroup_->setObjectName(QStringLiteral("1006"));
+    propertyGroup_->setFixedSize(438, 240);
     propertyGroup_->hide();
+    auto *propertyBox = new QHBoxLayout(propertyArea);
+    propertyBox->setContentsMargins(0, 0, 0, 0);
+    propertyBox->addWidget(propertyGroup_, 0, Qt::AlignHCenter | Qt::AlignTop);
+    centreSplitter_->setStretchFactor(0, 1);
+    centreSplitter_->setStretchFactor(1, 0);
     panel_ = new CPropertyPanel(doc_, bitmaps_, propertyGroup_);
     panel_->setGeometry(0, 0, 438, 240);
     connect(panel_, &CPropertyPanel::edited, this, [this](bool organ) {
         dirty_ = true;
         doc_.setModified();
+        CProject &p = doc_.project();
         if (organ)
-            doc_.project().snapshotPending = true;
+            p.snapshotPending = true;
+        if (QTreeWidgetItem *row = organ ? organList_->topLevelItem(p.focusOrgan - 1) : nullptr)
+            row->setText(2, organRowSummary(p, p.focusOrgan));
+    });
+    connect(panel_, &CPropertyPanel::typed, this, [this] {
+        doc_.editPending = true;
+        doc_.refreshFlags();
+    });
+    connect(&doc_, &CGRIXDoc::commitEditsRequested, this, [this] {
+        if (doc_.projectOpen)
+            commitPanelEdits();
     });
     connect(panel_, &CPropertyPanel::pictureDescriptionChanged, this, [this] {
         const CProject &p = doc_.project();
         if (QTreeWidgetItem *row = pictureList_->topLevelItem(p.currentPicture - 1))
             row->setText(1, pictureRowDescription(p, p.currentPicture));
     });
-    organGroup_ = new QGroupBox(QStringLiteral("元件列表"), this);
+    organGroup_ = new QGroupBox(QStringLiteral("元件列表"), viewSplitter_);
     organGroup_->setObjectName(QStringLiteral("1007"));
-    organList_ = reportList(this, "1008", QStringLiteral("序号,40;元件名,89"));
-    connect(pictureList_, &QTreeWidget::currentItemChanged, this, &CGRIXView::onPictureRowChanged);
+    // A third column tells organs of one type apart (text, address, key).
+    organList_ = reportList(organGroup_, "1008", QStringLiteral("序号,40;元件名,89;内容,120"));
+    auto *organBox = new QVBoxLayout(organGroup_);
+    organBox->setContentsMargins(5, 16, 5, 10);
+    organBox->addWidget(organList_);
+    // Room the window gains goes mostly to the canvas, some to the organ
+    // list (for its content column).
+    viewSplitter_->setStretchFactor(0, 0);
+    viewSplitter_->setStretchFactor(1, 4);
+    viewSplitter_->setStretchFactor(2, 1);
+    connect(panel_, &CPropertyPanel::refused, this, &CGRIXView::showReason);
+    // The current item moves before the selection follows it (click or key),
+    // so the picture follows the selection.
+    connect(pictureList_, &QTreeWidget::itemSelectionChanged, this, &CGRIXView::onPictureRowChanged);
     pictureList_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(pictureList_, &QWidget::customContextMenuRequested, this, &CGRIXView::showPictureMenu);
     organList_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -165,27 +261,131 @@ CGRIXView::CGRIXView(CGRIXDoc &doc, CMainFrame &frame, QWidget *parent) : QWidge
 void CGRIXView::layoutFromScreen() {
     const CProject &p = doc_.project();
     layout_ = computeViewLayout(p.screen.canvasWidth, p.screen.canvasHeight);
-    setFixedSize(layout_.form);
-    pictureGroup_->setGeometry(layout_.pictureGroup);
-    pictureList_->setGeometry(layout_.pictureList);
-    newPictureButton_->setGeometry(layout_.newPictureButton);
-    deletePictureButton_->setGeometry(layout_.deletePictureButton);
-    canvasFrame_->setGeometry(layout_.canvasFrame);
-    canvas_->setGeometry(layout_.canvas);
-    propertyGroup_->setGeometry(layout_.propertyGroup);
-    organGroup_->setGeometry(layout_.organGroup);
-    organList_->setGeometry(layout_.organList);
+    placeCanvas();
     dirty_ = true;
-
-    // The frame's client area holds the form plus its bars; centred on the desktop.
+    if (shownOnce_)
+        return; // a person's window keeps its size and panes; the canvas scrolls
+    // Before the window is shown: the form of the screen model, the panes
+    // where the form puts them, centred on the desktop.
+    const int centre = layout_.form.width() - 20 - 200 - 144 - 2 * viewSplitter_->handleWidth();
+    viewSplitter_->setSizes({200, centre, 144});
+    centreSplitter_->setSizes({p.screen.canvasHeight + 4, 240});
+    setMinimumSize(layout_.form);
     frame_.adjustSize();
-    frame_.setFixedSize(frame_.sizeHint());
+    setMinimumSize(QSize(0, 0));
     if (QScreen *screen = frame_.screen() ? frame_.screen() : QGuiApplication::primaryScreen()) {
         QRect area = screen->availableGeometry();
         QRect r = frame_.frameGeometry();
         r.moveCenter(area.center());
         frame_.move(r.topLeft());
     }
+}
+
+void CGRIXView::placeCanvas() {
+    // The size of the screen model's canvas at once, not only when the next
+    // frame is drawn.
+    canvas_->setZoom(zoom_);
+    canvas_->setFixedSize(layout_.canvas.width() * zoom_ / 100, layout_.canvas.height() * zoom_ / 100);
+}
+
+QPoint CGRIXView::canvasToWidget(QPoint pixel) const {
+    // The middle of the pixel's zoomed cell, which maps back to the pixel.
+    return QPoint(static_cast<int>(std::floor((2.0 * pixel.x() + 1) * zoom_ / 200.0)),
+                  static_cast<int>(std::floor((2.0 * pixel.y() + 1) * zoom_ / 200.0)));
+}
+
+QPoint CGRIXView::widgetToCanvas(QPoint at) const {
+    return QPoint(static_cast<int>(std::floor(at.x() * 100.0 / zoom_)),
+                  static_cast<int>(std::floor(at.y() * 100.0 / zoom_)));
+}
+
+void CGRIXView::setZoom(int percent) {
+    percent = std::clamp(percent, kZoomSteps[0], kZoomSteps[std::size(kZoomSteps) - 1]);
+    if (percent == zoom_)
+        return;
+    // The canvas point in the middle of the visible area stays in the middle.
+    const QSize viewport = canvasFrame_->viewport()->size();
+    const QPoint middle =
+        canvas_->mapFrom(canvasFrame_->viewport(), QPoint(viewport.width() / 2, viewport.height() / 2));
+    const QPoint pixel = widgetToCanvas(middle);
+    zoom_ = percent;
+    placeCanvas();
+    const QPoint back = canvasToWidget(pixel);
+    canvasFrame_->horizontalScrollBar()->setValue(back.x() - viewport.width() / 2);
+    canvasFrame_->verticalScrollBar()->setValue(back.y() - viewport.height() / 2);
+    frame_.updateCommandUI();
+    frame_.statusBar()->showMessage(QStringLiteral("显示比例 %1%").arg(zoom_), 2000);
+}
+
+void CGRIXView::zoomBy(int steps) {
+    const int *first = std::begin(kZoomSteps);
+    const int *last = std::end(kZoomSteps);
+    const int *at = std::lower_bound(first, last, zoom_);
+    const auto index = std::clamp<std::ptrdiff_t>((at - first) + steps, 0, (last - first) - 1);
+    setZoom(first[index]);
+}
+
+void CGRIXView::wheelEvent(QWheelEvent *event) {
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int delta = event->angleDelta().y();
+        if (delta != 0)
+            zoomBy(delta > 0 ? 1 : -1);
+        event->accept();
+        return;
+    }
+    QWidget::wheelEvent(event);
+}
+
+void CGRIXView::showReason(const QString &reason) { frame_.statusBar()->showMessage(reason, 4000); }
+
+namespace {
+constexpr const char *kWindowSection = "WINDOW";
+
+QString joinSizes(const QList<int> &sizes) {
+    QStringList parts;
+    for (int v : sizes)
+        parts << QString::number(v);
+    return parts.join(QLatin1Char(','));
+}
+
+QList<int> splitSizes(const std::string &text, qsizetype count) {
+    QList<int> sizes;
+    for (const QString &part : QString::fromStdString(text).split(QLatin1Char(','))) {
+        bool ok = false;
+        const int v = part.trimmed().toInt(&ok);
+        if (!ok || v < 0 || v > 100000)
+            return {};
+        sizes << v;
+    }
+    return sizes.size() == count ? sizes : QList<int>{};
+}
+} // namespace
+
+void CGRIXView::restoreWindowState() {
+    const GrixSettings settings(doc_.iniPath());
+    const ProfileFile &ini = settings.file();
+    const int width = ini.readInt(kWindowSection, "WIDTH", 0);
+    const int height = ini.readInt(kWindowSection, "HEIGHT", 0);
+    if (width >= 200 && height >= 150 && width <= 20000 && height <= 20000)
+        frame_.resize(width, height);
+    if (const QList<int> sizes = splitSizes(ini.readString(kWindowSection, "PANES"), 3); !sizes.isEmpty())
+        viewSplitter_->setSizes(sizes);
+    if (const QList<int> sizes = splitSizes(ini.readString(kWindowSection, "CANVAS"), 2); !sizes.isEmpty())
+        centreSplitter_->setSizes(sizes);
+    const int zoom = ini.readInt(kWindowSection, "ZOOM", 100);
+    if (std::find(std::begin(kZoomSteps), std::end(kZoomSteps), zoom) != std::end(kZoomSteps))
+        setZoom(zoom);
+}
+
+void CGRIXView::saveWindowState() const {
+    const GrixSettings settings(doc_.iniPath());
+    const ProfileFile &ini = settings.file();
+    // Settings that cannot be written are simply not remembered.
+    (void)ini.writeInt(kWindowSection, "WIDTH", frame_.width());
+    (void)ini.writeInt(kWindowSection, "HEIGHT", frame_.height());
+    (void)ini.writeString(kWindowSection, "PANES", joinSizes(viewSplitter_->sizes()).toStdString());
+    (void)ini.writeString(kWindowSection, "CANVAS", joinSizes(centreSplitter_->sizes()).toStdString());
+    (void)ini.writeInt(kWindowSection, "ZOOM", zoom_);
 }
 
 void CGRIXView::onProjectReset() {
@@ -231,6 +431,7 @@ void CGRIXView::fillOrganList() {
         auto *row = new QTreeWidgetItem(organList_);
         row->setText(0, QStringLiteral("  %1").arg(i));
         row->setText(1, type >= 0 && type < 7 ? QString::fromUtf8(kOrganTypeNames[type]) : QString());
+        row->setText(2, organRowSummary(p, i));
         if (p.selectedCount != 0 && isSelected(p.current()[static_cast<std::size_t>(i)])) {
             row->setSelected(true);
             organList_->scrollToItem(row);
@@ -266,9 +467,15 @@ void CGRIXView::showSelectionProperties() {
 
 void CGRIXView::onPictureRowChanged() {
     CProject &p = doc_.project();
-    QTreeWidgetItem *row = pictureList_->currentItem();
-    if (!pictureSync_ || !doc_.projectOpen || !row || !row->isSelected())
+    const QList<QTreeWidgetItem *> rows = pictureList_->selectedItems();
+    if (!pictureSync_ || !doc_.projectOpen)
         return;
+    if (rows.isEmpty()) { // a click on empty space keeps the current picture's row
+        if (QTreeWidgetItem *current = pictureList_->topLevelItem(p.currentPicture - 1))
+            current->setSelected(true);
+        return;
+    }
+    QTreeWidgetItem *row = rows.first();
     const int number = pictureList_->indexOfTopLevelItem(row) + 1;
     if (number == p.currentPicture)
         return;
@@ -395,6 +602,7 @@ void CGRIXView::showEvent(QShowEvent *event) {
     if (shownOnce_)
         return;
     shownOnce_ = true;
+    restoreWindowState();
     doc_.recentFiles.load();
     repaintTimer_.start();
     commandTimer_.start();
@@ -422,7 +630,8 @@ void CGRIXView::onCommandTick() {
     panel_->commitStateListEdit();
     applyOrganListSelection();
     editTick();
-    if (doc_.flags.save != doc_.modified)
+    doc_.editPending = panel_->hasTypedEdit();
+    if (doc_.flags.save != (doc_.modified || doc_.editPending))
         doc_.refreshFlags();
 }
 

@@ -19,7 +19,9 @@ class QGroupBox;
 class QMenu;
 class QKeyEvent;
 class QPushButton;
-class QFrame;
+class QScrollArea;
+class QSplitter;
+class QWheelEvent;
 class QTreeWidget;
 
 namespace grix::gui {
@@ -35,12 +37,18 @@ public:
     explicit CCanvas(QWidget *parent = nullptr);
     void setFrame(QImage frame);
     const QImage &frame() const { return frame_; }
+    // Shows the frame enlarged; the widget takes the zoomed size of each
+    // new frame size (the view sets it when the zoom changes).
+    void setZoom(int percent);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void fitSize();
+
     QImage frame_;
+    int zoom_ = 100;
 };
 
 class CGRIXView : public QWidget {
@@ -69,6 +77,19 @@ public:
     void layoutFromScreen();
     const ViewLayout &currentLayout() const { return layout_; }
     CCanvas *canvas() const { return canvas_; }
+    // Canvas pixels (at 100 %) and the canvas widget's coordinates.
+    QPoint canvasToWidget(QPoint pixel) const;
+    QPoint widgetToCanvas(QPoint at) const;
+
+    // Zoom of the canvas in percent; 100 shows the screen model's scale.
+    // Whole canvas pixels stay addressable: never below 100 %.
+    static constexpr int kZoomSteps[] = {100, 150, 200, 300, 400};
+    int zoom() const { return zoom_; }
+    void setZoom(int percent);
+    void zoomBy(int steps);
+    // Window size, pane sizes and zoom, kept in GRIX.INI between runs.
+    void restoreWindowState();
+    void saveWindowState() const;
 
     const BitmapList &bitmaps() const { return bitmaps_; }
     CanvasState &canvasState() { return state_; }
@@ -95,6 +116,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     // Mouse on the canvas, and the canvas keys of the whole main window.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -124,6 +146,8 @@ private:
     void onRepaintTick();
     void onCommandTick();
     void showTip();
+    void placeCanvas();
+    void showReason(const QString &reason);
 
     CGRIXDoc &doc_;
     CMainFrame &frame_;
@@ -136,6 +160,8 @@ private:
     bool buttonDown_ = false;
     bool dragging_ = false;
     bool banding_ = false;
+    QPoint bandAnchor_; // the rubber band's corners, canvas pixels
+    QPoint bandCorner_;
     std::array<QPointF, kMaxOrgans + 1> grab_{}; // mouse minus organ position, per slot
     EditEnableFlags editFlags_;
     bool pictureSync_ = true;
@@ -152,7 +178,10 @@ private:
     QTreeWidget *pictureList_ = nullptr;
     QPushButton *newPictureButton_ = nullptr;
     QPushButton *deletePictureButton_ = nullptr;
-    QFrame *canvasFrame_ = nullptr;
+    int zoom_ = 100;
+    QSplitter *viewSplitter_ = nullptr;   // picture list | centre | organ list
+    QSplitter *centreSplitter_ = nullptr; // canvas above the property area
+    QScrollArea *canvasFrame_ = nullptr;
     CCanvas *canvas_ = nullptr;
     QGroupBox *propertyGroup_ = nullptr;
     CPropertyPanel *panel_ = nullptr;

@@ -19,8 +19,10 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +35,14 @@ namespace {
 constexpr int kDefaultSize[7][2] = {{64, 16}, {64, 16}, {48, 16}, {16, 16}, {16, 16}, {16, 48}, {96, 48}};
 
 int toDots(float pixels, float scale) { return static_cast<int>(pixels / scale); }
+
+// The rubber band as the canvas draws it: from the smaller to the larger
+// corner, so that it shows whichever way it is dragged.
+QRect bandRect(QPoint a, QPoint b) {
+    const int left = std::min(a.x(), b.x());
+    const int top = std::min(a.y(), b.y());
+    return QRect(left, top, std::max(a.x(), b.x()) - left, std::max(a.y(), b.y()) - top);
+}
 
 std::string &slotOf(CProject &p, int i) { return p.current()[static_cast<std::size_t>(i)]; }
 
@@ -89,7 +99,7 @@ void CGRIXView::selectTool(int tool) {
     drawingTool_ = tool;
     setCursorMode(tool);
     if (tool != 7 && doc_.projectOpen) {
-        state_.newOrganOutline = newOrganOutline(canvas_->mapFromGlobal(QCursor::pos()));
+        state_.newOrganOutline = newOrganOutline(widgetToCanvas(canvas_->mapFromGlobal(QCursor::pos())));
         selectNone(p);
         syncOrganListRows();
         if (panel_->panelType() >= 0 && panel_->panelType() <= 6)
@@ -274,7 +284,7 @@ void CGRIXView::onCanvasRightPress(QPoint at, Qt::MouseButtons buttons) {
     if (hit.hitNew || p.selectedCount != 1)
         showSelectionProperties();
     dirty_ = true;
-    requestOrganMenu(canvas_->mapToGlobal(at));
+    requestOrganMenu(canvas_->mapToGlobal(canvasToWidget(at)));
 }
 
 void CGRIXView::onMouseMove(QPoint at) {
@@ -293,8 +303,8 @@ void CGRIXView::onMouseMove(QPoint at) {
         return;
     }
     if (banding_) {
-        state_.rubberBand.setBottomRight(
-            QPoint(std::clamp(at.x(), 0, s.canvasWidth), std::clamp(at.y(), 0, s.canvasHeight)));
+        bandCorner_ = QPoint(std::clamp(at.x(), 0, s.canvasWidth), std::clamp(at.y(), 0, s.canvasHeight));
+        state_.rubberBand = bandRect(bandAnchor_, bandCorner_);
         dirty_ = true;
         return;
     }
@@ -302,7 +312,8 @@ void CGRIXView::onMouseMove(QPoint at) {
         return;
     if (p.selectedCount == 0) {
         banding_ = true;
-        state_.rubberBand = QRect(at, at);
+        bandAnchor_ = bandCorner_ = at;
+        state_.rubberBand = bandRect(bandAnchor_, bandCorner_);
         state_.rubberBandShown = true;
         dirty_ = true;
         return;
@@ -346,15 +357,20 @@ void CGRIXView::onMouseMove(QPoint at) {
 void CGRIXView::onLeftUp() {
     CProject &p = doc_.project();
     if (banding_) {
-        const QRect band = state_.rubberBand.normalized();
+        // The band spans from the smaller to the larger corner, whichever way
+        // it was drawn; its far edges are exclusive like the organs' rectangles.
+        const int left = std::min(bandAnchor_.x(), bandCorner_.x());
+        const int right = std::max(bandAnchor_.x(), bandCorner_.x());
+        const int top = std::min(bandAnchor_.y(), bandCorner_.y());
+        const int bottom = std::max(bandAnchor_.y(), bandCorner_.y());
         const int before = p.selectedCount;
         p.selectedCount = 0;
         const int count = std::clamp(p.organCount, 0, kMaxOrgans);
         for (int i = 1; i <= count; ++i) {
             std::string &r = slotOf(p, i);
             const OrganRect box = organRect(r, p.screen, bitmaps_);
-            const bool hit = std::max(band.left(), box.left) < std::min(band.left() + band.width(), box.right) &&
-                             std::max(band.top(), box.top) < std::min(band.top() + band.height(), box.bottom);
+            const bool hit = std::max(left, box.left) < std::min(right, box.right) &&
+                             std::max(top, box.top) < std::min(bottom, box.bottom);
             setSelected(r, hit);
             if (hit) {
                 ++p.selectedCount;
@@ -388,8 +404,13 @@ bool CGRIXView::filterKey(QKeyEvent *event) {
         }
         return false;
     }
-    if (buttonDown_ || panel_->editingStateList() || isTextEntry(QApplication::focusWidget()))
+    QWidget *focus = QApplication::focusWidget();
+    if (buttonDown_ || panel_->editingStateList() || isTextEntry(focus))
         return false;
+    // Arrows, Delete and plain letters move, delete or are swallowed only
+    // while the canvas (or the window itself) has the focus: a list or a
+    // combo box keeps them. The Ctrl commands act from anywhere but an edit.
+    const bool organKeys = !focus || focus == canvas_ || focus == this || focus == &frame_;
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     const int key = event->key();
     auto nudge = [&](bool horizontal, int d) {
@@ -400,7 +421,7 @@ bool CGRIXView::filterKey(QKeyEvent *event) {
         }
         return true;
     };
-    if (mods == Qt::NoModifier) {
+    if (mods == Qt::NoModifier && organKeys) {
         switch (key) {
         case Qt::Key_Left:
             return nudge(true, -1);
@@ -420,7 +441,7 @@ bool CGRIXView::filterKey(QKeyEvent *event) {
     if (key < Qt::Key_A || key > Qt::Key_Z || (mods & Qt::AltModifier))
         return false;
     if (mods != Qt::ControlModifier)
-        return true; // a letter without Ctrl does nothing on the canvas
+        return organKeys; // a letter without Ctrl does nothing on the canvas
     static const std::pair<int, int> bindings[] = {
         {Qt::Key_A, ID_SELECT_ALL}, {Qt::Key_C, ID_EDIT_COPY}, {Qt::Key_D, ID_SELECT_NONE}, {Qt::Key_V, ID_EDIT_PASTE},
         {Qt::Key_X, ID_EDIT_CUT},   {Qt::Key_Y, ID_EDIT_REDO}, {Qt::Key_Z, ID_EDIT_UNDO},
@@ -443,22 +464,35 @@ bool CGRIXView::eventFilter(QObject *watched, QEvent *event) {
             return false;
         return filterKey(static_cast<QKeyEvent *>(event));
     }
+    case QEvent::Wheel:
+        // Ctrl and the wheel zoom the canvas instead of scrolling it.
+        if ((watched == canvas_ || watched == canvasFrame_->viewport()) &&
+            (static_cast<QWheelEvent *>(event)->modifiers() & Qt::ControlModifier)) {
+            wheelEvent(static_cast<QWheelEvent *>(event));
+            return true;
+        }
+        return false;
     default:
         break;
     }
     if (watched != canvas_)
         return false;
+    // Mouse positions in canvas pixels of the screen model's scale, whatever the zoom.
+    const auto pixel = [this](QEvent *e) {
+        const QPointF at = static_cast<QMouseEvent *>(e)->position();
+        return widgetToCanvas(QPoint(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y()))));
+    };
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *e = static_cast<QMouseEvent *>(event);
         if (e->button() == Qt::LeftButton)
-            onLeftDown(e->position().toPoint());
+            onLeftDown(pixel(e));
         else if (e->button() == Qt::RightButton)
-            onCanvasRightPress(e->position().toPoint(), e->buttons());
+            onCanvasRightPress(pixel(e), e->buttons());
         return false;
     }
     case QEvent::MouseMove:
-        onMouseMove(static_cast<QMouseEvent *>(event)->position().toPoint());
+        onMouseMove(pixel(event));
         return false;
     case QEvent::MouseButtonRelease:
         if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)

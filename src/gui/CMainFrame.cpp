@@ -23,6 +23,8 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <iterator>
+
 namespace grix::gui {
 
 QFont applicationFont() {
@@ -37,10 +39,8 @@ QFont applicationFont() {
 
 CMainFrame::CMainFrame(CGRIXDoc &doc, QWidget *parent) : QMainWindow(parent), doc_(doc) {
     setObjectName(QStringLiteral("CMainFrame"));
-    // A caption, a system menu and a minimize box; no sizing border, no maximize box.
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
-    setWindowTitle(programTitle());
+    // A resizable window: the canvas area takes what it grows by.
+    setWindowTitle(programTitle() + QStringLiteral("[*]"));
     setWindowIcon(programIcon());
     setFont(applicationFont());
     doc_.setWindow(this);
@@ -62,7 +62,9 @@ CMainFrame::CMainFrame(CGRIXDoc &doc, QWidget *parent) : QMainWindow(parent), do
     viewMenu_->addAction(insight->toggleViewAction());
 
     doc_.recentFiles.onRebuild = [this] { rebuildRecentMenu(); };
-    connect(&doc_, &CGRIXDoc::titleChanged, this, &QWidget::setWindowTitle);
+    // "[*]" shows as "*" while the project has unsaved changes.
+    connect(&doc_, &CGRIXDoc::titleChanged, this,
+            [this](const QString &title) { setWindowTitle(title + QStringLiteral("[*]")); });
     connect(&doc_, &CGRIXDoc::flagsChanged, this, &CMainFrame::updateCommandUI);
     connect(&doc_, &CGRIXDoc::screenPaneChanged, screenPane_, &QLabel::setText);
     connect(&doc_, &CGRIXDoc::devicePaneChanged, devicePane_, &QLabel::setText);
@@ -165,6 +167,17 @@ void CMainFrame::buildMenus() {
     QAction *organBar = addCommand(viewMenu, ID_ORGAN_BAR, QStringLiteral("元件设计栏(&O)"));
     viewMenu->addSeparator();
     QAction *grid = addCommand(viewMenu, ID_GRID, QStringLiteral("显示网格点(&G)"));
+    viewMenu->addSeparator();
+    // Zoom of the canvas; 100 % is the screen model's own scale.
+    QAction *zoomIn = addCommand(viewMenu, ID_ZOOM_IN, QStringLiteral("放大(&I)\tCtrl+="));
+    zoomIn->setShortcuts({QKeySequence(QStringLiteral("Ctrl+=")), QKeySequence(QStringLiteral("Ctrl++"))});
+    QAction *zoomOut =
+        addCommand(viewMenu, ID_ZOOM_OUT, QStringLiteral("缩小(&U)\tCtrl+-"), QKeySequence(QStringLiteral("Ctrl+-")));
+    QAction *zoomReset = addCommand(viewMenu, ID_ZOOM_RESET, QStringLiteral("实际大小(&A)\tCtrl+0"),
+                                    QKeySequence(QStringLiteral("Ctrl+0")));
+    connect(zoomIn, &QAction::triggered, this, [this] { view_->zoomBy(1); });
+    connect(zoomOut, &QAction::triggered, this, [this] { view_->zoomBy(-1); });
+    connect(zoomReset, &QAction::triggered, this, [this] { view_->setZoom(100); });
     for (QAction *a : {toolbar, statusbar, organBar, grid})
         a->setCheckable(true);
     connect(toolbar, &QAction::triggered, this, [this](bool on) { mainBar_->setVisible(on); });
@@ -265,7 +278,7 @@ void CMainFrame::buildStatusBar() {
     QStatusBar *bar = statusBar();
     bar->setObjectName(QStringLiteral("statusBar"));
     bar->setFont(applicationFont());
-    bar->setSizeGripEnabled(false);
+    bar->setSizeGripEnabled(true);
     auto pane = [bar](const char *name, int width) {
         auto *label = new QLabel(bar);
         label->setObjectName(QString::fromLatin1(name));
@@ -360,6 +373,12 @@ void CMainFrame::updateCommandUI() {
         action(tools[i])->setChecked(view_ && view_->drawingTool() == i);
     }
     set(ID_GRID, open);
+    setWindowModified(open && doc_.modified);
+    if (view_) {
+        set(ID_ZOOM_IN, view_->zoom() < CGRIXView::kZoomSteps[std::size(CGRIXView::kZoomSteps) - 1]);
+        set(ID_ZOOM_OUT, view_->zoom() > CGRIXView::kZoomSteps[0]);
+        set(ID_ZOOM_RESET, view_->zoom() != 100);
+    }
     action(ID_GRID)->setChecked(view_ && view_->gridVisible());
     organBarVisible_ = organBar_->isVisibleTo(this);
     action(ID_ORGAN_BAR)->setChecked(organBarVisible_);
@@ -382,10 +401,12 @@ void CMainFrame::dropEvent(QDropEvent *event) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent *event) {
-    if (doc_.queryClose())
+    if (doc_.queryClose()) {
+        view_->saveWindowState();
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 } // namespace grix::gui

@@ -17,6 +17,7 @@ namespace {
 template <typename Dialog> bool runOnProject(CGRIXDoc &doc, QWidget *parent) {
     if (!doc.projectOpen)
         return false;
+    doc.commitEdits();
     Dialog dialog(doc, parent);
     dialog.exec();
     return true;
@@ -34,6 +35,7 @@ void CMainFrame::connectDialogCommands() {
             view_->refreshPicture(false);
     });
     connect(action(ID_TOOLBOX), &QAction::triggered, this, [this] {
+        doc_.commitEdits();
         COrganToolBoxDlg dialog(doc_, this);
         dialog.exec();
         if (dialog.stylesChanged())

@@ -51,6 +51,10 @@ enum Command : int {
     ID_HELP = 57670,
     ID_VIEW_TOOLBAR = 59392,
     ID_VIEW_STATUS_BAR = 59393,
+    // Zoom of the canvas (the editor's own commands).
+    ID_ZOOM_IN = 33101,
+    ID_ZOOM_OUT = 33102,
+    ID_ZOOM_RESET = 33103,
 };
 
 inline QString commandName(int command) { return QStringLiteral("cmd%1").arg(command); }

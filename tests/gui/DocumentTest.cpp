@@ -95,7 +95,7 @@ void DocumentTest::newProjectCancelChangesNothing() {
     QCOMPARE(p.doc().project().organs[0][1], std::string("edited"));
     QVERIFY(p.doc().modified);
     QCOMPARE(QString::fromStdString(p.doc().projectPath), file);
-    QCOMPARE(p.frame().windowTitle(), kTitle + QStringLiteral(" - ") + file);
+    QCOMPARE(p.frame().windowTitle().remove(QStringLiteral("[*]")), kTitle + QStringLiteral(" - ") + file);
     QCOMPARE(*readFile(p.dir.file("GRIX.INI")), ini);
 }
 
@@ -108,7 +108,7 @@ void DocumentTest::newProjectConfirmed() {
     QVERIFY(doc.projectOpen);
     QVERIFY(doc.modified);
     QVERIFY(doc.projectPath.empty());
-    QCOMPARE(p.frame().windowTitle(), kTitle + QStringLiteral(" - 未命名"));
+    QCOMPARE(p.frame().windowTitle().remove(QStringLiteral("[*]")), kTitle + QStringLiteral(" - 未命名"));
     QCOMPARE(doc.screenIndex, 0);
     QCOMPARE(doc.deviceIndex, 0);
     for (int command : {ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_COPY_PICTURE, ID_NEW_PICTURE, ID_RATION_SETTINGS,
@@ -138,7 +138,7 @@ void DocumentTest::openRefusesBadNamesAndReportsFailures() {
     p.doc().onFileOpen();
     QCOMPARE(p.prompter.messages.last(), QStringLiteral("打开工程失败!"));
     QCOMPARE(QString::fromStdString(p.doc().projectPath), good);
-    QCOMPARE(p.frame().windowTitle(), kTitle + QStringLiteral(" - ") + good);
+    QCOMPARE(p.frame().windowTitle().remove(QStringLiteral("[*]")), kTitle + QStringLiteral(" - ") + good);
 }
 
 void DocumentTest::openCompletes() {
@@ -154,7 +154,7 @@ void DocumentTest::openCompletes() {
         QVERIFY(!p.doc().modified);
         QCOMPARE(p.frame().action(ID_DELETE_PICTURE)->isEnabled(), pictures > 1);
         QVERIFY(!p.frame().action(ID_FILE_SAVE)->isEnabled());
-        QCOMPARE(p.frame().windowTitle(), kTitle + QStringLiteral(" - ") + file);
+        QCOMPARE(p.frame().windowTitle().remove(QStringLiteral("[*]")), kTitle + QStringLiteral(" - ") + file);
         QCOMPARE(QString::fromStdString(p.doc().recentFiles.files[0]), file);
     }
 }
@@ -186,7 +186,7 @@ void DocumentTest::saveAppendsExtension() {
     QCOMPARE(QString::fromStdString(p.doc().projectPath), p.path(written));
     QVERIFY(QFile::exists(p.path(written)));
     QVERIFY(!p.doc().modified);
-    QCOMPARE(p.frame().windowTitle(), kTitle + QStringLiteral(" - ") + p.path(written));
+    QCOMPARE(p.frame().windowTitle().remove(QStringLiteral("[*]")), kTitle + QStringLiteral(" - ") + p.path(written));
     QCOMPARE(p.doc().recentFiles.count, 0); // saving leaves the recent list alone
 
     // A titled save writes without asking; save as always asks.
@@ -211,7 +211,7 @@ void DocumentTest::failedSaveKeepsModified() {
     QCOMPARE(p.prompter.messages.size(), 1); // the file error
     // The new path stays and the title names it.
     QCOMPARE(QString::fromStdString(p.doc().projectPath), target);
-    QCOMPARE(p.frame().windowTitle(), kTitle + QStringLiteral(" - ") + target);
+    QCOMPARE(p.frame().windowTitle().remove(QStringLiteral("[*]")), kTitle + QStringLiteral(" - ") + target);
 }
 
 void DocumentTest::recentList() {
@@ -329,7 +329,7 @@ void DocumentTest::promptsStopWhenSaveDoesNotHappen() {
     QCOMPARE(p.doc().project().organs[0][1], std::string("unsaved work"));
     if (!failWrite) {
         QVERIFY(p.doc().projectPath.empty());
-        QCOMPARE(p.frame().windowTitle(), kTitle + QStringLiteral(" - 未命名"));
+        QCOMPARE(p.frame().windowTitle().remove(QStringLiteral("[*]")), kTitle + QStringLiteral(" - 未命名"));
     }
 }
 
@@ -493,7 +493,7 @@ void DocumentTest::droppedFiles() {
     p.doc().openDropped({upper});
     QCOMPARE(QString::fromStdString(p.doc().projectPath), upper);
     QVERIFY(!p.doc().modified);
-    QCOMPARE(p.frame().windowTitle(), kTitle + QStringLiteral(" - ") + upper);
+    QCOMPARE(p.frame().windowTitle().remove(QStringLiteral("[*]")), kTitle + QStringLiteral(" - ") + upper);
 }
 
 QTEST_MAIN(DocumentTest)

@@ -35,6 +35,7 @@ using grix::test::child;
 using grix::test::clickButton;
 using grix::test::onNextModal;
 using grix::test::Program;
+using grix::test::runUntil;
 
 namespace {
 
@@ -100,22 +101,6 @@ void writeSystemLibraryFile(Program &p) {
 CProjectDownloadDlg::Pacing quick() { return {1ms, 20ms, true}; }
 
 QString logOf(const CProjectDownloadDlg &dlg) { return QString::fromStdString(gbkToUtf8Lossy(dlg.logGbk())); }
-
-// Runs the event loop as the program's message loop does (QTRY_* sleeps
-// between its passes, which a byte-by-byte hand-over cannot live with) until
-// `done` holds or the time is up.
-bool runUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = 20s) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
 
 void compileAndWait(CProjectDownloadDlg &dlg) {
     clickButton(&dlg, "1143");

@@ -184,7 +184,10 @@ void ScreenDlgTest::screenChangeRelaysOut() {
     QCOMPARE(p.doc().screenIndex, 1);
     QCOMPARE(p.doc().project().screen.canvasWidth, 128);
     QWidget *canvas = p.app.frame()->findChild<QWidget *>(QStringLiteral("1004"));
-    QCOMPARE(canvas->geometry(), QRect((432 - 128) / 2 + 222, 22, 128, 64));
+    // The smaller canvas sits in the middle of its area.
+    QCOMPARE(canvas->size(), QSize(128, 64));
+    const QPoint offset = canvas->geometry().center() - canvas->parentWidget()->rect().center();
+    QVERIFY(offset.manhattanLength() <= 2);
     QCOMPARE(p.app.frame()->findChild<QLabel *>(QStringLiteral("screenPane"))->text(),
              QStringLiteral("显示器型号: S128"));
     QCOMPARE(ProfileFile(p.dir.file("GRIX.INI")).readInt("USER", "SCREEN", -1), 1);

@@ -54,7 +54,7 @@ void StartupTest::startsAndWritesRegistryScriptOnce() {
         CGRIXApp app(&prompter);
         QCOMPARE(app.initInstance({QStringLiteral("--home"), QString::fromStdString(dir.dir())}), 0);
         QVERIFY(app.frame()->isVisible());
-        QCOMPARE(app.frame()->windowTitle(), QStringLiteral("ZUNTE字符屏画面编辑器"));
+        QCOMPARE(app.frame()->windowTitle().remove(QStringLiteral("[*]")), QStringLiteral("ZUNTE字符屏画面编辑器"));
         QVERIFY(prompter.messages.isEmpty());
     }
     const std::string reg = dir.file("GRIX.reg");
@@ -114,7 +114,8 @@ void StartupTest::commandLineProjectOpensWhenShown() {
     CGRIXDoc &doc = *app.document();
     QVERIFY2(doc.projectOpen, qPrintable(prompter.messages.join(QLatin1Char('|'))));
     QCOMPARE(QString::fromStdString(doc.projectPath), project);
-    QCOMPARE(app.frame()->windowTitle(), QStringLiteral("ZUNTE字符屏画面编辑器 - ") + project);
+    QCOMPARE(app.frame()->windowTitle().remove(QStringLiteral("[*]")),
+             QStringLiteral("ZUNTE字符屏画面编辑器 - ") + project);
     QCOMPARE(app.frame()->findChild<QLabel *>(QStringLiteral("screenPane"))->text(),
              QStringLiteral("显示器型号: S192"));
     QCOMPARE(app.frame()->findChild<QLabel *>(QStringLiteral("coordinatePane"))->text(),

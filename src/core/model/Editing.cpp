@@ -4,6 +4,9 @@
 #include "core/model/Organs.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace grix {
 
@@ -96,12 +99,50 @@ bool nudge(CProject &p, const BitmapList &bitmaps, int d, bool horizontal) {
     return moved;
 }
 
+// The organs of the restored picture that the undone or redone step
+// touched: those the picture did not hold before (moved, edited, brought
+// back); for a pure reordering, those whose place changed.
+std::vector<int> touchedOrgans(CProject &p, const std::vector<std::string> &before) {
+    const auto body = [](const std::string &record) { return record.empty() ? record : record.substr(1); };
+    std::map<std::string, int> held;
+    for (const std::string &record : before)
+        ++held[body(record)];
+    std::vector<int> touched;
+    for (int i = 1; i <= organs(p); ++i) {
+        auto it = held.find(body(slot(p, i)));
+        if (it != held.end() && it->second > 0)
+            --it->second;
+        else
+            touched.push_back(i);
+    }
+    if (touched.empty() && before.size() == static_cast<std::size_t>(organs(p)))
+        for (int i = 1; i <= organs(p); ++i)
+            if (body(slot(p, i)) != body(before[static_cast<std::size_t>(i - 1)]))
+                touched.push_back(i);
+    return touched;
+}
+
 void restoreUndoState(CProject &p) {
     const auto state = static_cast<std::size_t>(p.undoCurrent - 1);
+    std::vector<std::string> before;
+    for (int i = 1; i <= organs(p); ++i)
+        before.push_back(slot(p, i));
     p.organCount = std::clamp(p.undoOrganCount[state], 0, kMaxOrgans);
     p.selectedCount = p.undoSelectedCount[state];
     for (int i = 0; i < p.organCount; ++i)
         slot(p, i + 1) = p.undoRecords[state][static_cast<std::size_t>(i)];
+    // The selection goes back to what the step changed, not to whatever was
+    // selected when the state was stored; with nothing changed it stays.
+    const std::vector<int> touched = touchedOrgans(p, before);
+    if (!touched.empty()) {
+        for (int i = 1; i <= organs(p); ++i)
+            setSelected(slot(p, i), false);
+        for (int i : touched) {
+            setSelected(slot(p, i), true);
+            p.focusOrgan = i;
+        }
+        p.selectedCount = static_cast<int>(touched.size());
+    }
     focusSingleSelection(p);
 }
 

@@ -97,6 +97,31 @@ std::optional<int> fitTypedSize(int dots, int limitPixels, int minSpacing, float
     return dots;
 }
 
+namespace {
+// Every value an edit can hold (0..9999) tried against its rule; the range
+// of the values it stores.
+template <typename Fit> DotRange acceptedDots(Fit fit) {
+    DotRange r;
+    for (int dots = 0; dots <= 9999; ++dots) {
+        const std::optional<int> stored = fit(dots);
+        if (!stored)
+            continue;
+        r.min = r.any ? std::min(r.min, *stored) : *stored;
+        r.max = r.any ? std::max(r.max, *stored) : *stored;
+        r.any = true;
+    }
+    return r;
+}
+} // namespace
+
+DotRange typedPositionRange(int sizePixels, int limitPixels, int minSpacing, float scale) {
+    return acceptedDots([&](int dots) { return fitTypedPosition(dots, sizePixels, limitPixels, minSpacing, scale); });
+}
+
+DotRange typedSizeRange(int limitPixels, int minSpacing, float scale) {
+    return acceptedDots([&](int dots) { return fitTypedSize(dots, limitPixels, minSpacing, scale); });
+}
+
 int maxTrendPoints(float extentWidth, float scale) {
     if (scale <= 0)
         return 1;

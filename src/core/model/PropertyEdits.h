@@ -71,6 +71,16 @@ std::optional<int> fitTypedPosition(int dots, int sizePixels, int limitPixels, i
 // accepted when 36 <= pixels <= limitPixels.
 std::optional<int> fitTypedSize(int dots, int limitPixels, int minSpacing, float scale);
 
+// The dots a position or size edit accepts (for telling the user why a typed
+// value was not taken); `any` is false when no value fits.
+struct DotRange {
+    int min = 0;
+    int max = 0;
+    bool any = false;
+};
+DotRange typedPositionRange(int sizePixels, int limitPixels, int minSpacing, float scale);
+DotRange typedSizeRange(int limitPixels, int minSpacing, float scale);
+
 // Largest number of trend samples for an organ extent width in pixels.
 int maxTrendPoints(float extentWidth, float scale);
 

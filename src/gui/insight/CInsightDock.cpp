@@ -110,12 +110,8 @@ void CInsightDock::refitWindow() {
     auto *frame = qobject_cast<QMainWindow *>(parentWidget());
     if (!frame)
         return;
-    QTimer::singleShot(0, frame, [frame] {
-        frame->setMinimumSize(0, 0);
-        frame->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        frame->adjustSize();
-        frame->setFixedSize(frame->sizeHint());
-    });
+    // The window stays resizable: it only grows to hold the dock.
+    QTimer::singleShot(0, frame, [frame] { frame->resize(frame->size().expandedTo(frame->sizeHint())); });
 }
 
 } // namespace grix::gui

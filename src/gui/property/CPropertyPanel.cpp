@@ -447,8 +447,21 @@ void CPropertyPanel::filterNumeric(int id, std::int64_t min, std::int64_t max, i
         edit->setText(QString::fromStdString(r.text));
         const int length = static_cast<int>(edit->text().size());
         edit->setCursorPosition(caretAtFour ? std::min(4, length) : length);
+        // Say why, unless only leading zeros went or an emptied edit shows its minimum.
+        const bool digitsOnly =
+            !typed.empty() && typed.find_first_not_of(radix == 8 ? "01234567" : "0123456789") == std::string::npos;
+        if (!typed.empty() && !digitsOnly)
+            emit refused(radix == 8 ? QStringLiteral("只能输入八进制数字") : QStringLiteral("只能输入数字"));
+        else if (digitsOnly &&
+                 r.text != formatInRadix(static_cast<int>(std::strtol(typed.c_str(), nullptr, radix)), radix))
+            emit refused(rangeReason(lo, hi, radix));
     }
     previous_[id] = edit->text();
+}
+
+QString CPropertyPanel::rangeReason(std::int64_t lo, std::int64_t hi, int radix) {
+    const auto show = [radix](std::int64_t v) { return QString::number(v, radix == 8 ? 8 : 10); };
+    return QStringLiteral("输入值超出范围,可接受 %1 至 %2").arg(show(lo), show(hi));
 }
 
 void CPropertyPanel::onNumberEdited(int id) {
@@ -461,6 +474,8 @@ void CPropertyPanel::onNumberEdited(int id) {
     case 1017:
         filterNumeric(id, 0, 9999, 10, true);
         pending_ = id == 1012 ? X : id == 1013 ? Y : id == 1016 ? Width : Height;
+        typed_ = true;
+        emit typed();
         return;
     case 1058:
     case 1059:
@@ -579,6 +594,7 @@ bool CPropertyPanel::eventFilter(QObject *watched, QEvent *event) {
 void CPropertyPanel::commitPendingEdit() {
     const Pending which = pending_;
     pending_ = None;
+    typed_ = false;
     if (type_ < 0 || type_ > 6)
         return;
     switch (which) {
@@ -612,6 +628,12 @@ void CPropertyPanel::commitPosition(bool vertical) {
                                          vertical ? s.canvasHeight : s.canvasWidth, s.minSpacing, s.scale);
     if (fitted && writeField(f, *fitted))
         organChanged();
+    if (!fitted) {
+        const DotRange ok = typedPositionRange(static_cast<int>(vertical ? e.height : e.width),
+                                               vertical ? s.canvasHeight : s.canvasWidth, s.minSpacing, s.scale);
+        emit refused(ok.any ? QStringLiteral("位置超出屏绘区,可接受 %1 至 %2").arg(ok.min).arg(ok.max)
+                            : QStringLiteral("元件大于屏绘区,位置无法更改"));
+    }
     setText(id, QString::number(getField(record(), f)));
     if (auto *edit = qobject_cast<QLineEdit *>(control(id)))
         edit->selectAll();
@@ -625,6 +647,10 @@ void CPropertyPanel::commitSize(bool vertical) {
     const ActiveScreen &s = project().screen;
     const auto size = fitTypedSize(text(id).toInt(), vertical ? s.canvasHeight : s.canvasWidth, s.minSpacing, s.scale);
     bool written = size && writeField(f, *size);
+    if (!size) {
+        const DotRange ok = typedSizeRange(vertical ? s.canvasHeight : s.canvasWidth, s.minSpacing, s.scale);
+        emit refused(QStringLiteral("尺寸超出范围,可接受 %1 至 %2").arg(ok.min).arg(ok.max));
+    }
     if (written && type_ == 6 && !vertical && getField(record(), graph::points) > *size - 2) {
         writeField(graph::points, *size - 2);
         setText(1075, QString::number(*size - 2));

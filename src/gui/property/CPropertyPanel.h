@@ -50,6 +50,8 @@ public:
 
     // Commits the position, size or limit edit that was entered last.
     void commitPendingEdit();
+    // A value was typed into that edit and is not yet committed.
+    bool hasTypedEdit() const { return pending_ != None && typed_; }
     // Writes a finished in-place edit of the dynamic-info state list.
     void commitStateListEdit();
     // True while an in-place editor of the state list is open.
@@ -74,6 +76,10 @@ signals:
     void edited(bool organ);
     // The description of the current picture changed.
     void pictureDescriptionChanged();
+    // A commit-on-leave edit got a typed value.
+    void typed();
+    // A typed value was refused or brought into range; says what is accepted.
+    void refused(const QString &reason);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -188,6 +194,7 @@ private:
     // Picture.
     void onDescriptionEdited();
 
+    static QString rangeReason(std::int64_t lo, std::int64_t hi, int radix);
     void updateBitmaps();
     void tell(const QString &message);
 
@@ -198,6 +205,7 @@ private:
     int type_ = -1;
     int keyFunction_ = -1;
     Pending pending_ = None;
+    bool typed_ = false;
     int stateRow_ = 0;
     unsigned waitingRows_ = 0; // state rows edited in place, not yet written
     bool filling_ = false;

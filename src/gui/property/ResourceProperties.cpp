@@ -27,6 +27,8 @@ void CPropertyPanel::onLimitEdited(int id) {
     }
     previous_[id] = edit->text();
     pending_ = id == 1058 ? UpperLimit : id == 1059 ? LowerLimit : id == 1062 ? EngUpper : EngLower;
+    typed_ = true;
+    emit typed();
 }
 
 void CPropertyPanel::normaliseLimitPair(std::size_t upperPos, bool isSigned, bool inputEdits) {
@@ -36,9 +38,15 @@ void CPropertyPanel::normaliseLimitPair(std::size_t upperPos, bool isSigned, boo
     const int upperId = inputEdits ? 1058 : 1062;
     const int lowerId = inputEdits ? 1059 : 1063;
     const int units = static_cast<QComboBox *>(control(1037))->currentIndex() + 1;
-    const LimitPair pair =
-        normaliseLimits(parseLimitText(text(upperId).toStdString()), parseLimitText(text(lowerId).toStdString()),
-                        limitRange(*v, isSigned, units));
+    const ValueRange range = limitRange(*v, isSigned, units);
+    const std::int64_t typedUpper = parseLimitText(text(upperId).toStdString());
+    const std::int64_t typedLower = parseLimitText(text(lowerId).toStdString());
+    const LimitPair pair = normaliseLimits(typedUpper, typedLower, range);
+    for (std::int64_t typed : {typedUpper, typedLower})
+        if (typed < range.min || typed > range.max) {
+            emit refused(rangeReason(range.min, range.max, 10));
+            break;
+        }
     setText(upperId, QString::number(pair.upper));
     setText(lowerId, QString::number(pair.lower));
     bool written = writeField({upperPos, 8}, pair.upper);

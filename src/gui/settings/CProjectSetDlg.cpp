@@ -3,6 +3,7 @@
 #include "gui/CGRIXDoc.h"
 #include "gui/settings/SettingsWidgets.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFormLayout>
@@ -10,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -36,8 +38,18 @@ CProjectSetDlg::CProjectSetDlg(CGRIXDoc &doc, QWidget *parent) : QDialog(parent)
     params->setObjectName(QStringLiteral("paramsGroup"));
     initialPicture_ = numberEdit(params, "initialPictureEdit");
     passphrase_ = numberEdit(params, "passphraseEdit");
-    // The panel's passphrase is readable while it is being typed, masked otherwise.
-    passphrase_->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+    // Masked, but edited like any field (a key never clears it); the eye
+    // button shows the digits.
+    passphrase_->setEchoMode(QLineEdit::Password);
+    QAction *reveal =
+        passphrase_->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    reveal->setObjectName(QStringLiteral("passphraseReveal"));
+    reveal->setCheckable(true);
+    reveal->setToolTip(QStringLiteral("显示口令"));
+    connect(reveal, &QAction::toggled, passphrase_, [this, reveal](bool shown) {
+        passphrase_->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+        reveal->setToolTip(shown ? QStringLiteral("隐藏口令") : QStringLiteral("显示口令"));
+    });
     saverDelay_ = listBox(params, "saverDelayCombo", delayNames());
     showPicture_ = new QRadioButton(QStringLiteral("显示画面"), params);
     showPicture_->setObjectName(QStringLiteral("showPictureRadio"));

@@ -267,9 +267,34 @@ TEST(Undo, RestoresRecordsAndCounts) {
     takeSnapshot(*p);
     ASSERT_TRUE(undo(*p));
     EXPECT_EQ(order(*p), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(p->selectedCount, 0);
+    // The organ the undone delete removed comes back selected.
+    EXPECT_EQ(p->selectedCount, 1);
+    EXPECT_TRUE(isSelected(p->current()[2]));
+    EXPECT_EQ(p->focusOrgan, 2);
     ASSERT_TRUE(redo(*p));
     EXPECT_EQ(order(*p), (std::vector<int>{1, 3}));
+}
+
+TEST(Undo, SelectionReturnsToTheOrgansTheStepTouched) {
+    auto p = newProject();
+    addLamps(*p, 3);
+    p->resetUndo();
+    // Organ 1 moves while selected; then organ 3 is selected and the move undone.
+    select(*p, {1});
+    const BitmapList none;
+    ASSERT_TRUE(nudgeX(*p, none, +1));
+    takeSnapshot(*p);
+    select(*p, {3});
+    ASSERT_TRUE(undo(*p));
+    EXPECT_EQ(p->selectedCount, 1);
+    EXPECT_TRUE(isSelected(p->current()[1]));
+    EXPECT_FALSE(isSelected(p->current()[3]));
+    EXPECT_EQ(p->focusOrgan, 1);
+    select(*p, {2});
+    ASSERT_TRUE(redo(*p));
+    EXPECT_EQ(p->selectedCount, 1);
+    EXPECT_TRUE(isSelected(p->current()[1]));
+    EXPECT_EQ(p->focusOrgan, 1);
 }
 
 TEST(EnableFlags, FollowTheCounts) {

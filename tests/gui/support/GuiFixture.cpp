@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -184,6 +185,19 @@ void clickButton(QWidget *w, const char *objectName) {
     if (!button)
         qFatal("no button %s", objectName);
     button->click();
+}
+
+bool runUntil(const std::function<bool()> &done, std::chrono::milliseconds limit) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
 }
 
 } // namespace grix::test

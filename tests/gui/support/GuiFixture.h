@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -86,5 +87,9 @@ class ModalWatcher;
 std::shared_ptr<ModalWatcher> onNextModal(std::function<void(QWidget *)> action);
 // Clicks the button with this object name inside `w`.
 void clickButton(QWidget *w, const char *objectName);
+// Runs the event loop as the program's message loop does (QTRY_* sleeps
+// between its passes, which a byte-by-byte hand-over cannot live with) until
+// `done` holds or the time is up.
+bool runUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 } // namespace grix::test

@@ -1,0 +1,55 @@
+#include "core/model/OrganSummary.h"
+
+#include "core/model/Organs.h"
+
+#include <cstdio>
+
+namespace grix {
+
+namespace {
+
+// The device's name of a variable and the address in its radix ("D100", "X17").
+std::string addressText(const CProject &project, std::string_view record, const VariableReference &ref) {
+    if (record.size() < ref.pos + 5)
+        return {};
+    const int ordinal = getField(record, OrganField{ref.pos, 1});
+    const int address = getField(record, OrganField{ref.pos + 1, 4});
+    const int index = variableForOrdinal(project, ref.candidates, ordinal);
+    const std::string name =
+        index >= 0 && index < kMaxVariables ? project.variables[static_cast<std::size_t>(index)].name : std::string();
+    const bool octal =
+        index >= 0 && index < kMaxVariables && project.variables[static_cast<std::size_t>(index)].radix == 8;
+    char digits[16];
+    std::snprintf(digits, sizeof digits, octal ? "%o" : "%d", address);
+    return name + digits;
+}
+
+} // namespace
+
+std::string organSummary(const CProject &project, std::string_view record) {
+    const int type = organType(record);
+    if (type < 0 || type >= kOrganTypeCount)
+        return {};
+    const auto organ = static_cast<OrganType>(type);
+    switch (organ) {
+    case OrganType::StaticInfo:
+        return staticText(record);
+    case OrganType::DynamicInfo: {
+        const std::string first = stateText(record, 0);
+        const std::string where = addressText(project, record, organReferences(organ).at(0));
+        return first.empty() ? where : where + " " + first;
+    }
+    case OrganType::FunctionKey: {
+        const int key = getField(record, functionKey::keyIndex);
+        if (key < 0 || key >= project.screen.keyCount || key >= kMaxKeys)
+            return {};
+        return project.screen.keyName[static_cast<std::size_t>(key)];
+    }
+    default: {
+        const auto refs = organReferences(organ);
+        return refs.empty() ? std::string() : addressText(project, record, refs.front());
+    }
+    }
+}
+
+} // namespace grix
