@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <ostream>
 #include <set>
 
 namespace grix::test {
@@ -23,6 +24,9 @@ struct LintCase {
     int picture;
     int organ;
 };
+
+// Test listings show the case by its name, not as raw bytes.
+void PrintTo(const LintCase &c, std::ostream *os) { *os << c.name; }
 
 void settings(CompilerFixture &f, const std::function<void(ProjectSettings &)> &edit) {
     ProjectSettings s = defaultProjectSettings(f.project);
