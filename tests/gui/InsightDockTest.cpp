@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -29,6 +30,7 @@ class InsightDockTest : public QObject {
 private slots:
     void compileFillsTheListAndDoubleClickShowsTheOrgan();
     void checkButtonRunsOnDemand();
+    void canvasStaysWholeWhenTheDockOpens();
 };
 
 namespace {
@@ -120,6 +122,20 @@ void InsightDockTest::checkButtonRunsOnDemand() {
     // Hidden again through the same menu entry.
     viewMenuAction(p.frame(), QStringLiteral("检查窗口(&L)"))->trigger();
     QVERIFY(!dock->isVisible());
+}
+
+void InsightDockTest::canvasStaysWholeWhenTheDockOpens() {
+    // The window grows by what the dock takes instead of squeezing the picture.
+    Program p;
+    p.frame().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p.frame()));
+    auto *area = child<QScrollArea>(&p.frame(), "1005");
+    QTRY_VERIFY(area->viewport()->height() >= area->widget()->height());
+    const int before = p.frame().height();
+    CInsightDock *dock = openDock(p);
+    QVERIFY(dock->isVisible());
+    QTRY_VERIFY(p.frame().height() > before);
+    QTRY_VERIFY(area->viewport()->height() >= area->widget()->height());
 }
 
 QTEST_MAIN(InsightDockTest)

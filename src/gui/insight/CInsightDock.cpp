@@ -9,9 +9,13 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace grix::gui {
 
@@ -110,8 +114,29 @@ void CInsightDock::refitWindow() {
     auto *frame = qobject_cast<QMainWindow *>(parentWidget());
     if (!frame)
         return;
-    // The window stays resizable: it only grows to hold the dock.
-    QTimer::singleShot(0, frame, [frame] { frame->resize(frame->size().expandedTo(frame->sizeHint())); });
+    // The window stays resizable: it grows to hold the dock, and by as much
+    // again as the dock took from the canvas, so the picture stays whole
+    // (within the screen).
+    QTimer::singleShot(0, frame, [frame, this] {
+        if (frame->layout())
+            frame->layout()->activate();
+        QSize want = frame->size().expandedTo(frame->sizeHint());
+        auto *area = view_.findChild<QScrollArea *>(QStringLiteral("1005"));
+        if (area && area->widget() && isVisible() && !isFloating())
+            want.rheight() += std::max(0, area->widget()->height() - area->viewport()->height());
+        QRect room;
+        if (QScreen *screen = frame->screen()) {
+            room = screen->availableGeometry();
+            const int frameExtra = frame->frameGeometry().height() - frame->height();
+            want.setHeight(std::min(want.height(), std::max(frame->height(), room.height() - frameExtra)));
+        }
+        frame->resize(want);
+        // A window that now reaches below the screen moves up as far as it must.
+        const int below = frame->frameGeometry().top() + want.height() +
+                          (frame->frameGeometry().height() - frame->height()) - room.bottom() - 1;
+        if (room.isValid() && below > 0)
+            frame->move(frame->x(), std::max(room.top(), frame->y() - below));
+    });
 }
 
 } // namespace grix::gui
