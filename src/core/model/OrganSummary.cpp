@@ -1,5 +1,6 @@
 #include "core/model/OrganSummary.h"
 
+#include "core/model/Extents.h"
 #include "core/model/Organs.h"
 
 #include <cstdio>
@@ -24,6 +25,14 @@ std::string addressText(const CProject &project, std::string_view record, const 
     return name + digits;
 }
 
+// An info text as a list shows it: a bitmap tag reads "[U0001]".
+std::string listedText(std::string_view text) {
+    std::string out;
+    for (const InfoPiece &piece : splitInfoText(text))
+        out += piece.isBitmap ? "[" + piece.text + "]" : piece.text;
+    return out;
+}
+
 } // namespace
 
 std::string organSummary(const CProject &project, std::string_view record) {
@@ -33,9 +42,9 @@ std::string organSummary(const CProject &project, std::string_view record) {
     const auto organ = static_cast<OrganType>(type);
     switch (organ) {
     case OrganType::StaticInfo:
-        return staticText(record);
+        return listedText(staticText(record));
     case OrganType::DynamicInfo: {
-        const std::string first = stateText(record, 0);
+        const std::string first = listedText(stateText(record, 0));
         const std::string where = addressText(project, record, organReferences(organ).at(0));
         return first.empty() ? where : where + " " + first;
     }

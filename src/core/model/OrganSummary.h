@@ -9,7 +9,7 @@
 
 namespace grix {
 
-// GBK text: "ABC" (static info), "D100 ON" (dynamic info: address and the
+// GBK text: "ABC" or "[U0001]ABC" for a bitmap tag (static info), "D100 ON" (dynamic info: address and the
 // first state's text), "D100", "M7", the key's name; empty for a damaged record.
 std::string organSummary(const CProject &project, std::string_view record);
 
