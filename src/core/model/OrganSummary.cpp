@@ -3,26 +3,19 @@
 #include "core/model/Extents.h"
 #include "core/model/Organs.h"
 
-#include <cstdio>
-
 namespace grix {
 
 namespace {
 
-// The device's name of a variable and the address in its radix ("D100", "X17").
+// The device's name of the variable and address at `ref` ("D100", "X17").
 std::string addressText(const CProject &project, std::string_view record, const VariableReference &ref) {
     if (record.size() < ref.pos + 5)
         return {};
-    const int ordinal = getField(record, OrganField{ref.pos, 1});
+    const int index = variableForOrdinal(project, ref.candidates, getField(record, OrganField{ref.pos, 1}));
     const int address = getField(record, OrganField{ref.pos + 1, 4});
-    const int index = variableForOrdinal(project, ref.candidates, ordinal);
-    const std::string name =
-        index >= 0 && index < kMaxVariables ? project.variables[static_cast<std::size_t>(index)].name : std::string();
-    const bool octal =
-        index >= 0 && index < kMaxVariables && project.variables[static_cast<std::size_t>(index)].radix == 8;
-    char digits[16];
-    std::snprintf(digits, sizeof digits, octal ? "%o" : "%d", address);
-    return name + digits;
+    if (index < 0 || index >= kMaxVariables)
+        return std::to_string(address); // a variable the device no longer has
+    return variableAddressName(project.variables[static_cast<std::size_t>(index)], address);
 }
 
 // An info text as a list shows it: a bitmap tag reads "[U0001]".

@@ -238,4 +238,15 @@ int ordinalOfVariable(const CProject &project, Candidates c, int variableIndex) 
     return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
 
+std::string variableAddressName(const Variable &v, int address) {
+    char buf[24];
+    if (v.name == "M8")
+        std::snprintf(buf, sizeof buf, "%03d", address);
+    else if (v.radix == 8)
+        std::snprintf(buf, sizeof buf, "%o", static_cast<unsigned>(address));
+    else
+        std::snprintf(buf, sizeof buf, "%d", address);
+    return v.name + buf;
+}
+
 } // namespace grix

@@ -11,6 +11,7 @@
 namespace grix {
 
 class CProject;
+struct Variable;
 
 enum class OrganType : int {
     StaticInfo = 0,
@@ -202,5 +203,8 @@ std::vector<int> candidateVariables(const CProject &project, Candidates c);
 int variableForOrdinal(const CProject &project, Candidates c, int ordinal);
 // Ordinal of a variable in the list, or -1 when it is not a candidate.
 int ordinalOfVariable(const CProject &project, Candidates c, int variableIndex);
+// An address as the device names it: the variable's name and the address in
+// its radix ("D100", "X17"); the variable "M8" is written with three digits.
+std::string variableAddressName(const Variable &v, int address);
 
 } // namespace grix

@@ -8,7 +8,6 @@
 #include "core/text/Gbk.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace grix {
 
@@ -75,17 +74,7 @@ bool alarmListFull(const AlarmSettings &s, const Variable &v) {
     return count >= alarmCapacity(v) || s.start + count == v.end + 1;
 }
 
-std::string alarmAddressText(const Variable &v, int start, int i) {
-    char buf[24];
-    const int address = start + i;
-    if (v.name == "M8")
-        std::snprintf(buf, sizeof buf, "%03d", address);
-    else if (v.radix == 8)
-        std::snprintf(buf, sizeof buf, "%o", static_cast<unsigned>(address));
-    else
-        std::snprintf(buf, sizeof buf, "%d", address);
-    return v.name + buf;
-}
+std::string alarmAddressText(const Variable &v, int start, int i) { return variableAddressName(v, start + i); }
 
 void chooseAlarmResource(AlarmSettings &s, const CProject &project, int resource) {
     s.resource = resource;
