@@ -52,15 +52,19 @@ CInsightDock::CInsightDock(CGRIXDoc &doc, CGRIXView &view, QWidget *parent)
 
     connect(runButton_, &QPushButton::clicked, this, &CInsightDock::runLint);
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *row) { showFinding(row); });
-    connect(&doc_, &CGRIXDoc::compiled, this, &CInsightDock::runLint);
-    connect(&doc_, &CGRIXDoc::projectReset, this, &CInsightDock::runLint);
+    // A hidden dock does no work on compiles and opens; showing it checks anew.
+    auto refreshShown = [this] {
+        if (isVisible())
+            runLint();
+    };
+    connect(&doc_, &CGRIXDoc::compiled, this, refreshShown);
+    connect(&doc_, &CGRIXDoc::projectReset, this, refreshShown);
     connect(this, &QDockWidget::visibilityChanged, this, [this](bool shown) {
         if (shown)
             runLint();
         refitWindow();
     });
     connect(this, &QDockWidget::topLevelChanged, this, [this] { refitWindow(); });
-    runLint();
 }
 
 void CInsightDock::runLint() {
