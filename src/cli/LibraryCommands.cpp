@@ -3,6 +3,8 @@
 
 #include "core/app/ProgramFiles.h"
 #include "core/app/ProgramHome.h"
+#include "core/glyphs/GlyphRasterizer.h"
+#include "core/glyphs/PanelFaces.h"
 #include "core/io/RecordList.h"
 #include "core/libraries/Records.h"
 #include "core/text/Gbk.h"
@@ -12,6 +14,34 @@
 namespace grix::cli {
 
 namespace {
+
+void printFaceUse(const char *what, const FaceUse &use) {
+    std::cout << "    " << what << ": " << use.family;
+    if (use.ok)
+        std::cout << "  " << use.file << "\n";
+    else
+        std::cout << "  missing (found " << use.foundInstead << "; Debian package " << use.package << ")\n";
+}
+
+// The four faces of the panel texts and the fonts that draw them here.
+bool printPanelFaces() {
+    CFontRasterizer fonts;
+    bool ok = true;
+    std::cout << "panel faces:\n";
+    for (const PanelFace &face : panelFaces()) {
+        std::cout << "  " << face.font << "  " << face.name << "\n";
+        for (int size : face.strikeSizes) {
+            FaceUse use = fonts.use(face.font, size, size / 2);
+            printFaceUse((std::to_string(size) + "-dot strike").c_str(), use);
+            ok = ok && use.ok;
+        }
+        // Any size that is not a strike's is drawn by the outline.
+        FaceUse outline = fonts.use(face.font, 16, 4);
+        printFaceUse("outline", outline);
+        ok = ok && outline.ok;
+    }
+    return ok;
+}
 
 int runInfo(const GlobalOptions &global) {
     const ProgramHome home = locateProgramHome(global.home);
@@ -61,7 +91,7 @@ int runInfo(const GlobalOptions &global) {
             std::cout << " " << gbkToUtf8Lossy(v.name) << (v.isByte ? "" : "(bit)");
         std::cout << "\n";
     }
-    return 0;
+    return printPanelFaces() ? 0 : 1;
 }
 
 } // namespace

@@ -37,7 +37,8 @@ double raiseToSpacing(double v, int spacing) {
 } // namespace
 
 CCompilerState::CCompilerState(CProject &p, const CompileOptions &o, CompileLog &l, int &e)
-    : project(p), options(o), log(l), errors(e), tables(p.screen.minSpacing, sizes, o.systemGlyphs.get()) {
+    : project(p), options(o), log(l), errors(e), tables(p.screen.minSpacing, sizes, o.systemGlyphs.get()),
+      fontHolder(o.fonts ? o.fonts : std::make_shared<CFontRasterizer>()), fonts(*fontHolder) {
     sizes.setCounts(o.styles.count(kStyleLamp), o.styles.count(kStyleFunctionKey), o.styles.count(kStyleCustom));
     for (int kind = 0; kind < 3; ++kind)
         for (int i = 0; i < sizes.count(kind); ++i) {

@@ -18,6 +18,8 @@
 
 namespace grix {
 
+class CFontRasterizer;
+
 // The image is built in a buffer of 256 pages of 128 bytes.
 constexpr int kImageBufferSize = 32768;
 constexpr int kStylesPerKind = 999;
@@ -47,6 +49,9 @@ struct CompileOptions {
     // Where the structure listing goes ("download.dx" in the program
     // directory). Empty: the listing is only kept in memory.
     std::string listingPath;
+    // The faces to draw characters with, kept by a caller that compiles often
+    // (the editor's dot view); empty: the compile opens its own.
+    std::shared_ptr<CFontRasterizer> fonts;
 };
 
 // A register field of the image and the variable it names. The image stores

@@ -3,6 +3,7 @@
 // error count, the style size table, the compile copy and the glyph tables.
 #include "core/compiler/Compiler.h"
 #include "core/compiler/GlyphTables.h"
+#include "core/glyphs/GlyphRasterizer.h"
 #include "core/model/Organs.h"
 
 #include <string>
@@ -21,6 +22,8 @@ public:
     int &errors;
     StyleSizeTable sizes;
     CGlyphTables tables;
+    std::shared_ptr<CFontRasterizer> fontHolder;
+    CFontRasterizer &fonts; // draws the image's characters; checked before
     // Compile copy: per picture the header (index 0) and its organs, reordered.
     std::vector<std::vector<std::string>> pictures;
     std::string alarmConverted;
@@ -48,6 +51,9 @@ public:
     bool bitmapCheck();
     bool parameterCheck();
     bool convert();
+    // Every face and size the image's characters need is installed as the
+    // face table names it; a fault per one that is not.
+    bool checkFaces();
     bool spaceReport(int &length);
 };
 

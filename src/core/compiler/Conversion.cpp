@@ -243,6 +243,8 @@ bool CCompilerState::convert() {
         fault("显示尺寸的不同组合不能超过16种!\r\n");
         return false;
     }
+    if (!checkFaces())
+        return false;
     // 10: object codes.
     note("一体化机下载参数检查无错误。\r\n");
     tables.buildStringCodes();

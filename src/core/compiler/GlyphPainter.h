@@ -1,8 +1,8 @@
 #pragma once
 // Drawing one glyph of a glyph library into its dot matrix.
 #include "core/compiler/Compiler.h"
-#include "core/compiler/GlyphRasterizer.h"
 #include "core/compiler/GlyphTables.h"
+#include "core/glyphs/GlyphRasterizer.h"
 
 #include <string_view>
 

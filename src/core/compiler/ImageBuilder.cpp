@@ -302,8 +302,7 @@ int buildImage(CCompilerState &s, std::vector<unsigned char> &buffer) {
         int bytes = s.tables.glyphBytes(lib.width, lib.height);
         data += bytes * static_cast<int>(lib.glyphs.size());
     }
-    CFontRasterizer fonts;
-    CGlyphPainter painter(s.options.styles, s.tables, fonts);
+    CGlyphPainter painter(s.options.styles, s.tables, s.fonts);
     std::vector<unsigned char> glyph;
     for (const FixedLibrary &lib : fixed) {
         glyph.assign(static_cast<std::size_t>(s.tables.glyphBytes(lib.width, lib.height)), 0);

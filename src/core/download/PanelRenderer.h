@@ -6,7 +6,7 @@
 // is not in the table shows the editor's sample value, so a picture looks as
 // it does on the editor's canvas.
 #include "core/Result.h"
-#include "core/compiler/GlyphRasterizer.h"
+#include "core/glyphs/GlyphRasterizer.h"
 #include "core/download/SystemLibrary.h"
 
 #include <cstdint>

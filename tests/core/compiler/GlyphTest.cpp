@@ -1,7 +1,7 @@
 // Drawing glyphs into dot matrices: packing, bitmap placement, fonts.
 #include "compiler/CompilerFixture.h"
 #include "core/compiler/GlyphPainter.h"
-#include "core/compiler/GlyphRasterizer.h"
+#include "core/glyphs/GlyphRasterizer.h"
 
 #include <gtest/gtest.h>
 

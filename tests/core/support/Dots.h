@@ -1,5 +1,5 @@
 #pragma once
-#include "core/compiler/GlyphRasterizer.h"
+#include "core/glyphs/GlyphRasterizer.h"
 
 namespace grix::test {
 
