@@ -60,8 +60,9 @@ int CGRIXApp::initInstance(const QStringList &arguments) {
     installQtTranslations();
 
     std::string home;
-    int zoom = 0;       // "--zoom PERCENT": the canvas zoom to start with
-    QString windowSize; // "--window-size WxH": the main window's size to start with
+    int zoom = 0;         // "--zoom PERCENT": the canvas zoom to start with
+    QString windowSize;   // "--window-size WxH": the main window's size to start with
+    bool dotView = false; // "--dot-view": the canvas drawn from the compiled dots
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == QStringLiteral("--home") && i + 1 < arguments.size())
             home = QFile::encodeName(arguments[++i]).toStdString();
@@ -75,6 +76,8 @@ int CGRIXApp::initInstance(const QStringList &arguments) {
             zoom = arguments[++i].toInt();
         else if (arguments[i] == QStringLiteral("--window-size") && i + 1 < arguments.size())
             windowSize = arguments[++i];
+        else if (arguments[i] == QStringLiteral("--dot-view"))
+            dotView = true;
         else if (!arguments[i].startsWith(QStringLiteral("--")) && commandLineFile_.empty())
             commandLineFile_ = QFile::encodeName(arguments[i]).toStdString();
     }
@@ -111,6 +114,8 @@ int CGRIXApp::initInstance(const QStringList &arguments) {
         frame_->resize(wh[0].toInt(), wh[1].toInt());
     if (zoom > 0)
         frame_->view()->setZoom(zoom);
+    if (dotView)
+        frame_->view()->setDotView(true);
     if (exitWhenShown_) {
         // For timing the start: once the window stands with the project
         // open, draw it once in full and end.

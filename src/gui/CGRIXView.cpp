@@ -5,6 +5,7 @@
 #include "core/model/Editing.h"
 #include "core/model/OrganSummary.h"
 #include "core/model/Organs.h"
+#include "core/panel/PictureDots.h"
 #include "gui/CCopyPicDlg.h"
 #include "gui/CGRIXDoc.h"
 #include "gui/CMainFrame.h"
@@ -375,6 +376,7 @@ void CGRIXView::restoreWindowState() {
     const int zoom = ini.readInt(kWindowSection, "ZOOM", 100);
     if (std::find(std::begin(kZoomSteps), std::end(kZoomSteps), zoom) != std::end(kZoomSteps))
         setZoom(zoom);
+    setDotView(ini.readInt(kWindowSection, "DOTVIEW", 0) == 1);
 }
 
 void CGRIXView::saveWindowState() const {
@@ -386,6 +388,7 @@ void CGRIXView::saveWindowState() const {
     (void)ini.writeString(kWindowSection, "PANES", joinSizes(viewSplitter_->sizes()).toStdString());
     (void)ini.writeString(kWindowSection, "CANVAS", joinSizes(centreSplitter_->sizes()).toStdString());
     (void)ini.writeInt(kWindowSection, "ZOOM", zoom_);
+    (void)ini.writeInt(kWindowSection, "DOTVIEW", dotView_ ? 1 : 0);
 }
 
 void CGRIXView::onProjectReset() {
@@ -445,8 +448,10 @@ void CGRIXView::refreshPicture(bool rereadStyles) {
     if (!doc_.projectOpen)
         return;
     fillOrganList();
-    if (rereadStyles)
+    if (rereadStyles) {
         bitmaps_.clear();
+        dotStyles_.reset();
+    }
     loadPictureBitmaps(bitmaps_, doc_.project(), doc_.paths().programDir);
     showSelectionProperties();
     dirty_ = true;
@@ -641,9 +646,38 @@ void CGRIXView::onRepaintTick() {
     QImage image = canvas_->frame();
     state_.grid = grid_;
     state_.drawingTool = drawingTool_;
-    composeFrame(image, doc_.project(), bitmaps_, state_);
+    if (!dotView_ || !composeDots(image))
+        composeFrame(image, doc_.project(), bitmaps_, state_);
     canvas_->setFrame(std::move(image));
     dirty_ = false;
+}
+
+bool CGRIXView::composeDots(QImage &image) {
+    if (!dotFonts_)
+        dotFonts_ = std::make_shared<CFontRasterizer>();
+    if (!dotStyles_) {
+        auto styles = loadStyleData(doc_.paths().programDir);
+        dotStyles_ = std::make_shared<const StyleData>(styles ? std::move(*styles) : StyleData{});
+    }
+    CompileOptions options;
+    options.styles = *dotStyles_;
+    options.fonts = dotFonts_;
+    options.deviceIndex = std::max(0, doc_.deviceIndex);
+    auto dots = renderCurrentPictureDots(doc_.project(), options);
+    const QString fault = dots ? QString() : QString::fromStdString(dots.message());
+    if (fault != dotFault_ && !fault.isEmpty())
+        showReason(QStringLiteral("点阵预览无法显示本画面:") + fault);
+    dotFault_ = fault;
+    if (!dots)
+        return false;
+    composeDotFrame(image, *dots, doc_.project(), bitmaps_, state_);
+    return true;
+}
+
+void CGRIXView::setDotView(bool on) {
+    dotView_ = on;
+    dotFault_.clear();
+    dirty_ = true;
 }
 
 } // namespace grix::gui

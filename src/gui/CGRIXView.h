@@ -2,6 +2,7 @@
 // The picture editor form: picture list, canvas in its frame, property area
 // and organ list, laid out from the active screen model, with the editor's
 // timers.
+#include "core/compiler/Compiler.h"
 #include "core/model/BitmapList.h"
 #include "core/model/Editing.h"
 #include "core/model/Project.h"
@@ -13,6 +14,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <string>
 
 class QGroupBox;
@@ -87,7 +89,11 @@ public:
     int zoom() const { return zoom_; }
     void setZoom(int percent);
     void zoomBy(int steps);
-    // Window size, pane sizes and zoom, kept in GRIX.INI between runs.
+    // The dot view: the canvas drawn from the compiled picture, as the panel
+    // shows it, instead of with the desktop's fonts.
+    bool dotView() const { return dotView_; }
+    void setDotView(bool on);
+    // Window size, pane sizes, zoom and the view, kept in GRIX.INI between runs.
     void restoreWindowState();
     void saveWindowState() const;
 
@@ -144,6 +150,7 @@ private:
     void onLeftUp();
     bool filterKey(QKeyEvent *event);
     void onRepaintTick();
+    bool composeDots(QImage &image); // false: the picture does not compile
     void onCommandTick();
     void showTip();
     void placeCanvas();
@@ -172,6 +179,10 @@ private:
     CanvasState state_;
     ViewLayout layout_;
     QTimer repaintTimer_;
+    bool dotView_ = false;
+    std::shared_ptr<CFontRasterizer> dotFonts_;  // kept: faces and glyphs drawn so far
+    std::shared_ptr<const StyleData> dotStyles_; // read again when the styles change
+    QString dotFault_;                           // why the last dot frame could not be drawn
     QTimer commandTimer_;
 
     QGroupBox *pictureGroup_ = nullptr;

@@ -167,6 +167,7 @@ void CMainFrame::buildMenus() {
     QAction *organBar = addCommand(viewMenu, ID_ORGAN_BAR, QStringLiteral("元件设计栏(&O)"));
     viewMenu->addSeparator();
     QAction *grid = addCommand(viewMenu, ID_GRID, QStringLiteral("显示网格点(&G)"));
+    QAction *dots = addCommand(viewMenu, ID_DOT_VIEW, QStringLiteral("点阵预览(&D)"));
     viewMenu->addSeparator();
     // Zoom of the canvas; 100 % is the screen model's own scale.
     QAction *zoomIn = addCommand(viewMenu, ID_ZOOM_IN, QStringLiteral("放大(&I)\tCtrl+="));
@@ -178,8 +179,9 @@ void CMainFrame::buildMenus() {
     connect(zoomIn, &QAction::triggered, this, [this] { view_->zoomBy(1); });
     connect(zoomOut, &QAction::triggered, this, [this] { view_->zoomBy(-1); });
     connect(zoomReset, &QAction::triggered, this, [this] { view_->setZoom(100); });
-    for (QAction *a : {toolbar, statusbar, organBar, grid})
+    for (QAction *a : {toolbar, statusbar, organBar, grid, dots})
         a->setCheckable(true);
+    connect(dots, &QAction::triggered, this, [this](bool on) { view_->setDotView(on); });
     connect(toolbar, &QAction::triggered, this, [this](bool on) { mainBar_->setVisible(on); });
     connect(statusbar, &QAction::triggered, this, [this](bool on) { statusBar()->setVisible(on); });
     connect(organBar, &QAction::triggered, this, &CMainFrame::toggleOrganBar);
@@ -233,7 +235,9 @@ void CMainFrame::buildToolBars() {
                                ID_RATION_SETTINGS,
                                ID_ALARM_SETTINGS,
                                0,
-                               ID_DOWNLOAD};
+                               ID_DOWNLOAD,
+                               0,
+                               ID_DOT_VIEW};
     for (int command : mainButtons) {
         if (command == 0) {
             mainBar_->addSeparator();
@@ -380,6 +384,8 @@ void CMainFrame::updateCommandUI() {
         set(ID_ZOOM_RESET, view_->zoom() != 100);
     }
     action(ID_GRID)->setChecked(view_ && view_->gridVisible());
+    set(ID_DOT_VIEW, open);
+    action(ID_DOT_VIEW)->setChecked(view_ && view_->dotView());
     organBarVisible_ = organBar_->isVisibleTo(this);
     action(ID_ORGAN_BAR)->setChecked(organBarVisible_);
     action(ID_VIEW_TOOLBAR)->setChecked(mainBar_->isVisibleTo(this));

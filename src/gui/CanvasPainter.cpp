@@ -720,6 +720,36 @@ void composeFrameUncached(QImage &image, const CProject &project, const BitmapLi
     drawOverlays(p, project, bitmaps, state);
 }
 
+void composeDotFrame(QImage &image, const DotCanvas &dots, const CProject &project, const BitmapList &bitmaps,
+                     const CanvasState &state) {
+    const ActiveScreen &screen = project.screen;
+    prepareImage(image, screen);
+    QPainter p(&image);
+    unsmoothed(p);
+    drawBackground(p, screen, image.width(), image.height(), state.grid);
+    // Dot x covers the pixels from trunc(x * scale) to trunc((x + 1) * scale),
+    // as organ positions do.
+    std::vector<int> xs(static_cast<std::size_t>(dots.width) + 1), ys(static_cast<std::size_t>(dots.height) + 1);
+    for (int x = 0; x <= dots.width; ++x)
+        xs[static_cast<std::size_t>(x)] = px(x, screen.scale);
+    for (int y = 0; y <= dots.height; ++y)
+        ys[static_cast<std::size_t>(y)] = px(y, screen.scale);
+    for (int y = 0; y < dots.height; ++y)
+        for (int x = 0; x < dots.width;) {
+            if (!dots.ink(x, y)) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < dots.width && dots.ink(end, y))
+                ++end;
+            fill(p, xs[static_cast<std::size_t>(x)], ys[static_cast<std::size_t>(y)], xs[static_cast<std::size_t>(end)],
+                 ys[static_cast<std::size_t>(y) + 1], Qt::black);
+            x = end;
+        }
+    drawOverlays(p, project, bitmaps, state);
+}
+
 void clearCanvasCache() { canvasCache().clear(); }
 
 void loadPictureBitmaps(BitmapList &bitmaps, const CProject &project, const std::string &programDir) {

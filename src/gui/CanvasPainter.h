@@ -1,6 +1,7 @@
 #pragma once
 // Composes one frame of the canvas: the current picture as the panel shows
 // it, drawn into one off-screen image.
+#include "core/glyphs/GlyphRasterizer.h"
 #include "core/model/BitmapList.h"
 #include "core/model/Project.h"
 
@@ -32,6 +33,11 @@ void composeFrame(QImage &image, const CProject &project, const BitmapList &bitm
 // The same frame drawn from scratch with nothing kept: what composeFrame
 // must equal pixel for pixel.
 void composeFrameUncached(QImage &image, const CProject &project, const BitmapList &bitmaps, const CanvasState &state);
+// The frame of the dot view: `dots` (the picture as the panel shows it) with
+// each dot a trunc(x * scale) cell of the canvas, over the grid, with the
+// editor's marks (new-organ outline, selection, rubber band) on top.
+void composeDotFrame(QImage &image, const DotCanvas &dots, const CProject &project, const BitmapList &bitmaps,
+                     const CanvasState &state);
 // Forgets every kept drawing, so the next frame starts cold.
 void clearCanvasCache();
 

@@ -264,6 +264,18 @@ Drawing drawingFor(int command) {
             line(p, 2, 12, 13, 12);
             line(p, 8, 1, 8, 2);
         };
+    case ID_DOT_VIEW:
+        return [](QPainter &p) {
+            box(p, 1, 2, 14, 12, kPaper);
+            // A magnified glyph: dots on a grid.
+            p.setPen(Qt::NoPen);
+            p.setBrush(kInk);
+            const int rows[] = {0b0110, 0b1001, 0b1111, 0b1001, 0b1001};
+            for (int y = 0; y < 5; ++y)
+                for (int x = 0; x < 4; ++x)
+                    if (rows[y] >> (3 - x) & 1)
+                        p.drawRect(QRectF(4 + 2 * x, 3 + 2 * y, 1.5, 1.5));
+        };
     case ID_DOWNLOAD:
         return [](QPainter &p) {
             box(p, 2, 10, 12, 5, kGrey.lighter(130));

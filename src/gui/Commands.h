@@ -55,6 +55,8 @@ enum Command : int {
     ID_ZOOM_IN = 33101,
     ID_ZOOM_OUT = 33102,
     ID_ZOOM_RESET = 33103,
+    // The canvas drawn from the compiled dots.
+    ID_DOT_VIEW = 33104,
 };
 
 inline QString commandName(int command) { return QStringLiteral("cmd%1").arg(command); }
