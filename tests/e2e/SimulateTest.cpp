@@ -134,5 +134,16 @@ TEST(Simulate, ExitCodesNameTheLine) {
     EXPECT_NE(missingScript.err.find("none.txt"), std::string::npos) << missingScript.err;
 }
 
+TEST(Simulate, PanelNotesComeAsTheyHappenWithTheirLine) {
+    Home home;
+    Finished run = simulate(home, "expect picture 1\nwait 300   # the saver\nexpect picture 9\n");
+    EXPECT_EQ(run.code, 1) << run.err;
+    std::size_t note = run.err.find("walk.txt:2: panel: 屏保：背光关闭\n");
+    std::size_t failed = run.err.find("walk.txt:3: expect picture 9");
+    ASSERT_NE(note, std::string::npos) << run.err;
+    ASSERT_NE(failed, std::string::npos) << run.err;
+    EXPECT_LT(note, failed);
+}
+
 } // namespace
 } // namespace grix::test
