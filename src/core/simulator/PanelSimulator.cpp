@@ -368,8 +368,13 @@ void CPanelSimulator::keyDown(int key) {
             int k = keyIndex(entry);
             if (k < 0 || bound.count(k))
                 continue;
-            if (k == key)
+            if (k == key) {
                 startEdit(0);
+                // Entered by another key than SET: say why, the person pressed it for its own role.
+                if (edit_ && std::string_view(entry) != "SET")
+                    note(name + " 键进入数据设定(" +
+                         (keyIndex("SET") < 0 ? std::string("本屏型没有 SET 键") : "SET 键在本画面是功能键") + ")");
+            }
             break;
         }
     }

@@ -162,6 +162,19 @@ TEST(PanelSimulatorEntry, ARefusedEntryBlinksOffThenShowsTheDigitsAgain) {
     EXPECT_EQ(get(*sim, "D0"), 5);
 }
 
+TEST(PanelSimulatorEntry, AnEntryOpenedByAnotherKeyThanSetSaysWhy) {
+    SimFixture f;
+    f.settableDisplay(3);
+    f.key("SET", 0);
+    f.key("ENT", 0);
+    auto sim = f.start();
+    press(*sim, "←");
+    ASSERT_TRUE(sim->editing());
+    ASSERT_FALSE(sim->log().empty());
+    EXPECT_EQ(sim->log().back().text, "← 键进入数据设定(SET 键在本画面是功能键)");
+    EXPECT_FALSE(sim->log().back().write);
+}
+
 TEST(PanelSimulatorEntry, AJumpInTimeSamplesAsSmallSteps) {
     auto make = [] {
         SimFixture f;
