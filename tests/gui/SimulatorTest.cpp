@@ -74,6 +74,7 @@ private slots:
     void runPauseSpeedAndRestart();
     void compileFaultsAreShownNotRun();
     void aFaultInTheSimulatorLeavesTheEditorRunning();
+    void passphraseOverTheAlarmPictureLeavesTheEditorRunning();
     void tableShowsRationsSignsAndTimes();
     void opensBesideTheCanvasAndF5Restarts();
 };
@@ -229,6 +230,46 @@ void SimulatorTest::aFaultInTheSimulatorLeavesTheEditorRunning() {
     QCOMPARE(d.prompter.messages.size(), 2);
     QVERIFY(d.frame().isVisible());
     QVERIFY(doc->modified);
+}
+
+void SimulatorTest::passphraseOverTheAlarmPictureLeavesTheEditorRunning() {
+    DemoProgram d;
+    // Passphrase 1 and the first data display of the main picture settable
+    // and encrypted; the alarm list starts at M960.
+    CProject &project = d.app->document()->project();
+    project.projectSettings.replace(2, 4, "0001");
+    std::string *display = nullptr;
+    for (int k = 1; k <= project.organCount && !display; ++k)
+        if (organType(project.current()[static_cast<std::size_t>(k)]) == 2)
+            display = &project.current()[static_cast<std::size_t>(k)];
+    QVERIFY(display);
+    setField(*display, dataDisplay::settable, 1);
+    setField(*display, dataDisplay::encrypted, 1);
+    d.simulate()->trigger();
+    CSimulatorWnd *w = d.window();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto click = [&](const QString &name) {
+        for (QToolButton *b : w->findChildren<QToolButton *>())
+            if (b->toolTip() == name)
+                return QTest::mouseClick(b, Qt::LeftButton);
+        QFAIL(qPrintable(name));
+    };
+    click(QStringLiteral("SET")); // the passphrase prompt
+    QVERIFY(w->panel()->askingPassphrase());
+    auto *table = child<QTableWidget>(w, "variableTable");
+    QTableWidgetItem *alarm = table->item(row(table, "M960"), 1);
+    table->scrollToItem(alarm);
+    QRect cell = table->visualItemRect(alarm);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 10, cell.center().y()));
+    QCOMPARE(w->panel()->picture(), CPanelSimulator::kAlarmPicture);
+    std::size_t writes = w->panel()->log().size();
+    for (const char *key : {"→", "→", "→", "∧", "ENT", "SET", "∧", "ENT"})
+        click(QString::fromUtf8(key));
+    QVERIFY(w->isVisible() && w->panel());
+    QCOMPARE(w->panel()->picture(), CPanelSimulator::kAlarmPicture);
+    QVERIFY(!w->panel()->editing() && !w->panel()->askingPassphrase());
+    QCOMPARE(w->panel()->log().size(), writes);
+    QVERIFY(d.frame().isVisible());
 }
 
 void SimulatorTest::tableShowsRationsSignsAndTimes() {
