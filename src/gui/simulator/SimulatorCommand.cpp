@@ -61,6 +61,15 @@ Result<std::unique_ptr<CPanelSimulator>> simulate(CGRIXDoc &doc) {
     return CPanelSimulator::create(std::move(*setup));
 }
 
+// The start of a simulator, as guarded as its steps: a fault is a message.
+Result<std::unique_ptr<CPanelSimulator>> simulateGuarded(CGRIXDoc &doc) {
+    try {
+        return simulate(doc);
+    } catch (const std::exception &e) {
+        return Status::failure(std::string("仿真出错,仿真已停止:\n") + e.what());
+    }
+}
+
 // Where the simulator window goes: beside the editor when the screen has room
 // for it there, else beside the editor's canvas (over its lists, never over
 // the canvas), shrunk to the room down to its smallest size. `frame` and
@@ -116,7 +125,7 @@ QAction *installSimulatorCommand(CMainFrame &frame, CGRIXDoc &doc) {
     QObject::connect(act, &QAction::triggered, &frame, [&frame, &doc, window, act] {
         if (!doc.projectOpen)
             return;
-        auto panel = simulate(doc);
+        auto panel = simulateGuarded(doc);
         if (!panel) {
             doc.prompter().tell(&frame, QString::fromStdString(panel.message()).remove(QLatin1Char('\r')));
             return;
