@@ -1,6 +1,7 @@
 // Compiling a project that nearly fills the 32 KB image: many pictures and a
 // few hundred distinct GBK characters in several sizes. The stages are timed
 // on their own to show where a compile spends its time.
+#include "BenchProject.h"
 #include "core/compiler/Compiler.h"
 #include "core/compiler/CompilerState.h"
 #include "core/compiler/GlyphPainter.h"
@@ -18,10 +19,6 @@ namespace {
 
 using namespace grix;
 
-std::string style(int w, int h) {
-    return formatStyleRecord(packStyleDots(w, h, std::vector<bool>(static_cast<std::size_t>(w * h), true)));
-}
-
 // Characters of GB2312 rows 16 onwards: B0A1, B0A2, ...
 std::string hanzi(int i) {
     std::string s;
@@ -35,32 +32,11 @@ struct LargeProject {
     CompileOptions options;
 
     LargeProject() {
-        ScreenModel m;
-        m.name = "L240";
-        m.pixelRatio = 1;
-        m.width = 240;
-        m.height = 128;
-        m.minSpacing = 4;
-        m.downloadEnd = 0x7fff;
-        for (int k = 0; k < 14; ++k)
-            m.keys.push_back({k < 2, k % 2, "K" + std::to_string(k)});
-        activateScreenModel(project, m);
-        CommDevice d;
-        d.name = "PLC";
-        DeviceVariable byteVar;
-        byteVar.name = "D";
-        byteVar.end = 9999;
-        byteVar.encoding = 0x84;
-        DeviceVariable bitVar = byteVar;
-        bitVar.isByte = false;
-        bitVar.name = "M";
-        bitVar.encoding = 0x88;
-        d.variables = {byteVar, bitVar};
-        activateCommDevice(project, d);
-        project.deviceName = "PLC";
-        options.styles.records[kStyleLamp] = {style(16, 16), style(16, 16)};
-        options.styles.records[kStyleFunctionKey] = {style(16, 16), style(24, 16)};
-        options.styles.records[kStyleCustom] = {style(16, 16)};
+        bench::activateWideScreen(project, 14);
+        bench::activatePlc(project);
+        options.styles.records[kStyleLamp] = {bench::fullStyle(16, 16), bench::fullStyle(16, 16)};
+        options.styles.records[kStyleFunctionKey] = {bench::fullStyle(16, 16), bench::fullStyle(24, 16)};
+        options.styles.records[kStyleCustom] = {bench::fullStyle(16, 16)};
 
         // 50 pictures of 5 texts of 6 characters: 380 distinct characters at
         // 8 x 16 in font 0, 64 of them again at 12 x 24 in font 1, and a row

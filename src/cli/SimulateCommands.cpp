@@ -42,11 +42,15 @@ int runSimulate(const GlobalOptions &global, const SimulateArgs &args) {
         std::cerr << args.project << ": " << panel.message() << "\n";
         return 2;
     }
+    // Notes of the panel as they happen, with the line that caused them.
+    auto note = [&args](int line, const std::string &text) {
+        if (line > 0)
+            std::cerr << args.script << ":" << line << ": ";
+        std::cerr << "panel: " << text << std::endl;
+    };
     ScriptOutcome outcome = runSimulatorScript(
-        **panel, *script, [](const std::string &path, const std::string &png) { return writeFileAtomic(path, png); });
-    for (const PanelLogEntry &e : (*panel)->log())
-        if (!e.write)
-            std::cerr << "panel: " << e.text << "\n";
+        **panel, *script, [](const std::string &path, const std::string &png) { return writeFileAtomic(path, png); },
+        note);
     if (outcome.exitCode != 0) {
         std::cerr << args.script << ":" << outcome.line << ": " << outcome.message << "\n";
         return outcome.exitCode;

@@ -134,5 +134,34 @@ TEST(Simulate, ExitCodesNameTheLine) {
     EXPECT_NE(missingScript.err.find("none.txt"), std::string::npos) << missingScript.err;
 }
 
+TEST(Simulate, ArrowsFollowThePictureOrderAsInTheEditor) {
+    // The demo with picture 1's stored ∨ target changed to picture 4: the
+    // editor renumbers it on open, and so does the command line.
+    Home home;
+    Finished dump = runToEnd({kCli, "--home", home.path, "dump", kDemo});
+    ASSERT_EQ(dump.code, 0) << dump.err;
+    std::string json = dump.out;
+    std::size_t header = json.find("\"header\": \"0102");
+    ASSERT_NE(header, std::string::npos);
+    json.replace(header + 13, 2, "04");
+    spit(home.file("chain.json"), json);
+    Finished load =
+        runToEnd({kCli, "--home", home.path, "load", home.file("chain.json"), "-o", home.file("chain.grix")});
+    ASSERT_EQ(load.code, 0) << load.err;
+    Finished run = simulate(home, "press ∨\nexpect picture 2\n", home.file("chain.grix"));
+    EXPECT_EQ(run.code, 0) << run.err;
+}
+
+TEST(Simulate, PanelNotesComeAsTheyHappenWithTheirLine) {
+    Home home;
+    Finished run = simulate(home, "expect picture 1\nwait 300   # the saver\nexpect picture 9\n");
+    EXPECT_EQ(run.code, 1) << run.err;
+    std::size_t note = run.err.find("walk.txt:2: panel: 屏保：背光关闭\n");
+    std::size_t failed = run.err.find("walk.txt:3: expect picture 9");
+    ASSERT_NE(note, std::string::npos) << run.err;
+    ASSERT_NE(failed, std::string::npos) << run.err;
+    EXPECT_LT(note, failed);
+}
+
 } // namespace
 } // namespace grix::test

@@ -2,6 +2,7 @@
 // buttons, the keyboard, the variable table, run/pause and speed, the log.
 #include "core/model/Organs.h"
 #include "gui/CGRIXDoc.h"
+#include "gui/CGRIXView.h"
 #include "gui/CMainFrame.h"
 #include "gui/Commands.h"
 #include "gui/simulator/CSimulatorWnd.h"
@@ -16,10 +17,15 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
+#include <stdexcept>
 
 using namespace grix;
 using namespace grix::gui;
@@ -67,6 +73,10 @@ private slots:
     void keysTableAndLog();
     void runPauseSpeedAndRestart();
     void compileFaultsAreShownNotRun();
+    void aFaultInTheSimulatorLeavesTheEditorRunning();
+    void passphraseOverTheAlarmPictureLeavesTheEditorRunning();
+    void tableShowsRationsSignsAndTimes();
+    void opensBesideTheCanvasAndF5Restarts();
 };
 
 void SimulatorTest::commandInMenuAndToolBar() {
@@ -184,6 +194,167 @@ void SimulatorTest::compileFaultsAreShownNotRun() {
              qPrintable(d.prompter.messages.first()));
     QVERIFY(!d.prompter.messages.first().contains(QLatin1Char('\r')));
     QVERIFY(!d.window());
+}
+
+void SimulatorTest::aFaultInTheSimulatorLeavesTheEditorRunning() {
+    DemoProgram d;
+    CGRIXDoc *doc = d.app->document();
+    int slot = doc->project().newOrgan(0, 0, 0); // unsaved work
+    QVERIFY(slot > 0);
+    doc->setModified();
+    const int organs = doc->project().organCount;
+    d.simulate()->trigger();
+    CSimulatorWnd *w = d.window();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+
+    // A fault while a key is pressed.
+    w->stepProbe = [] { throw std::out_of_range("picture -1"); };
+    QTest::mouseClick(child<QToolButton>(w, "simKey7"), Qt::LeftButton);
+    QVERIFY(!w->isVisible());
+    QVERIFY(!w->panel());
+    QCOMPARE(d.prompter.messages.size(), 1);
+    QVERIFY2(d.prompter.messages.first().startsWith(QStringLiteral("仿真出错,仿真已停止:")),
+             qPrintable(d.prompter.messages.first()));
+    QVERIFY2(d.prompter.messages.first().contains(QStringLiteral("picture -1")),
+             qPrintable(d.prompter.messages.first()));
+    QVERIFY(d.frame().isVisible());
+    QVERIFY(doc->modified);
+    QCOMPARE(doc->project().organCount, organs);
+
+    // F5 runs it again; a fault in the running time closes it the same way.
+    w->stepProbe = nullptr;
+    d.simulate()->trigger();
+    QVERIFY(w->isVisible() && w->panel());
+    w->stepProbe = [] { throw std::runtime_error("trend"); };
+    QTRY_VERIFY(!w->isVisible());
+    QCOMPARE(d.prompter.messages.size(), 2);
+    QVERIFY(d.frame().isVisible());
+    QVERIFY(doc->modified);
+}
+
+void SimulatorTest::passphraseOverTheAlarmPictureLeavesTheEditorRunning() {
+    DemoProgram d;
+    // Passphrase 1 and the first data display of the main picture settable
+    // and encrypted; the alarm list starts at M960.
+    CProject &project = d.app->document()->project();
+    project.projectSettings.replace(2, 4, "0001");
+    std::string *display = nullptr;
+    for (int k = 1; k <= project.organCount && !display; ++k)
+        if (organType(project.current()[static_cast<std::size_t>(k)]) == 2)
+            display = &project.current()[static_cast<std::size_t>(k)];
+    QVERIFY(display);
+    setField(*display, dataDisplay::settable, 1);
+    setField(*display, dataDisplay::encrypted, 1);
+    d.simulate()->trigger();
+    CSimulatorWnd *w = d.window();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto click = [&](const QString &name) {
+        for (QToolButton *b : w->findChildren<QToolButton *>())
+            if (b->toolTip() == name)
+                return QTest::mouseClick(b, Qt::LeftButton);
+        QFAIL(qPrintable(name));
+    };
+    click(QStringLiteral("SET")); // the passphrase prompt
+    QVERIFY(w->panel()->askingPassphrase());
+    auto *table = child<QTableWidget>(w, "variableTable");
+    QTableWidgetItem *alarm = table->item(row(table, "M960"), 1);
+    table->scrollToItem(alarm);
+    QRect cell = table->visualItemRect(alarm);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 10, cell.center().y()));
+    QCOMPARE(w->panel()->picture(), CPanelSimulator::kAlarmPicture);
+    std::size_t writes = w->panel()->log().size();
+    for (const char *key : {"→", "→", "→", "∧", "ENT", "SET", "∧", "ENT"})
+        click(QString::fromUtf8(key));
+    QVERIFY(w->isVisible() && w->panel());
+    QCOMPARE(w->panel()->picture(), CPanelSimulator::kAlarmPicture);
+    QVERIFY(!w->panel()->editing() && !w->panel()->askingPassphrase());
+    QCOMPARE(w->panel()->log().size(), writes);
+    QVERIFY(d.frame().isVisible());
+}
+
+void SimulatorTest::tableShowsRationsSignsAndTimes() {
+    DemoProgram d;
+    // A display on T5: the device's T runs from 0, its units are unsigned.
+    CProject &project = d.app->document()->project();
+    int slot = project.newOrgan(static_cast<int>(OrganType::DataDisplay), 0, 0);
+    std::string &display = project.current()[static_cast<std::size_t>(slot)];
+    setField(display, dataDisplay::varOrdinal, 2);
+    setField(display, dataDisplay::address, 5);
+    d.simulate()->trigger();
+    CSimulatorWnd *w = d.window();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto *table = child<QTableWidget>(w, "variableTable");
+    // The ration blocks (D1000 to D2000 in the demo) can be fed and looked at.
+    row(table, "D1000");
+    row(table, "D2000");
+
+    auto type = [&](const char *address, const QString &text) {
+        QTRY_VERIFY(!table->findChild<QLineEdit *>()); // the last editor is gone
+        QTableWidgetItem *item = table->item(row(table, address), 1);
+        table->scrollToItem(item);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(item).center());
+        QTest::keyClick(table, Qt::Key_F2);
+        auto *editor = table->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+    };
+    type("T5", QStringLiteral("40000"));
+    type("D100", QStringLiteral("-2")); // the table is shown anew from the memory
+    QTRY_COMPARE(table->item(row(table, "D100"), 1)->text(), QStringLiteral("-2"));
+    QCOMPARE(table->item(row(table, "T5"), 1)->text(), QStringLiteral("40000"));
+    type("D100", QStringLiteral("70000"));
+    auto *log = child<QPlainTextEdit>(w, "panelLog");
+    QTRY_VERIFY(log->toPlainText().contains(QStringLiteral("D100: 70000")));
+    const QStringList lines = log->toPlainText().split(QLatin1Char('\n'));
+    QRegularExpression refused(QStringLiteral("^\\[\\d+\\.\\d s\\] 注: D100: 70000 不在取值范围内$"));
+    QVERIFY2(std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return refused.match(l).hasMatch(); }),
+             qPrintable(log->toPlainText()));
+    QTRY_COMPARE(table->item(row(table, "D100"), 1)->text(), QStringLiteral("-2"));
+
+    // The table takes the room of the window: a few lines are left to the log
+    // while rows are hidden, and every row shows whole at the size it asks for.
+    auto *split = child<QSplitter>(w, "tableSplit");
+    QVERIFY2(split->sizes()[0] > 2 * split->sizes()[1], qPrintable(QString::number(split->sizes()[0])));
+    w->resize(w->sizeHint());
+    table->scrollToTop();
+    QModelIndex last = table->model()->index(table->rowCount() - 1, 0);
+    QTRY_VERIFY2(table->visualRect(last).bottom() < table->viewport()->height(),
+                 qPrintable(QStringLiteral("%1 rows, the last at %2, viewport %3")
+                                .arg(table->rowCount())
+                                .arg(table->visualRect(last).bottom())
+                                .arg(table->viewport()->height())));
+}
+
+void SimulatorTest::opensBesideTheCanvasAndF5Restarts() {
+    DemoProgram d;
+    d.frame().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d.frame()));
+    d.simulate()->trigger();
+    CSimulatorWnd *w = d.window();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QWidget *canvas = d.frame().view()->canvas();
+    QRect onCanvas(canvas->mapToGlobal(QPoint(0, 0)), canvas->size());
+    QVERIFY2(!w->frameGeometry().intersects(onCanvas),
+             qPrintable(QStringLiteral("window %1,%2 %3x%4 canvas %5,%6 %7x%8")
+                            .arg(w->frameGeometry().x())
+                            .arg(w->frameGeometry().y())
+                            .arg(w->frameGeometry().width())
+                            .arg(w->frameGeometry().height())
+                            .arg(onCanvas.x())
+                            .arg(onCanvas.y())
+                            .arg(onCanvas.width())
+                            .arg(onCanvas.height())));
+
+    // F5 in the simulator window runs the changed project again.
+    CPanelSimulator *before = w->panel();
+    d.app->document()->project().projectSettings.replace(0, 2, "03");
+    auto *screen = child<CPanelScreen>(w, "simulatorScreen");
+    screen->setFocus();
+    QTest::keyClick(screen, Qt::Key_F5);
+    QVERIFY(w->panel() != before);
+    QCOMPARE(w->panel()->picture(), 2);
 }
 
 QTEST_MAIN(SimulatorTest)

@@ -182,7 +182,8 @@ public:
             text = text.substr(text.size() - static_cast<std::size_t>(cells));
         while (static_cast<int>(text.size()) < cells)
             text.insert(text.begin(), ' ');
-        char sign = !hex && isSigned && (known ? v < 0 : true) ? '-' : ' ';
+        // An unsigned unit scaled onto a range below zero shows its minus too.
+        char sign = !hex && (known ? v < 0 : isSigned) ? '-' : ' ';
         const DisplayEdit *edit = source_.edit(s);
         if (edit) {
             text = edit->digits;

@@ -31,8 +31,14 @@ Result<VarAddress> CControllerMemory::parse(std::string_view text) const {
                 best = static_cast<int>(i);
         }
     std::string shown(text);
+    if (best < 0 && wantBit)
+        for (const SimVariable &v : vars_)
+            if (v.isByte && !v.name.empty() && text.size() > v.name.size() &&
+                text.compare(0, v.name.size(), v.name) == 0)
+                return Result<VarAddress>::failure("\"bit:" + shown + "\": " + v.name +
+                                                   " is a byte variable, not a bit variable");
     if (best < 0)
-        return Result<VarAddress>::failure("unknown variable \"" + shown + "\"");
+        return Result<VarAddress>::failure("unknown variable \"" + std::string(wantBit ? "bit:" : "") + shown + "\"");
     const SimVariable &v = vars_[static_cast<std::size_t>(best)];
     std::string_view digits = text.substr(v.name.size());
     long address = 0;

@@ -20,6 +20,7 @@ struct SimVariable {
     int unitBytes = 1; // bits of a byte-variable unit = 8 x unitBytes
     int start = 0;
     int end = 0;
+    bool isSigned = false; // its values are shown with a sign (the device's lower limit is below 0)
 };
 
 struct VarAddress {

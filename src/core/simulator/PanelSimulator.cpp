@@ -15,6 +15,9 @@ constexpr std::size_t kStatementSize[] = {8, 24, 28, 18, 12, 22, 26};
 // Screen-saver delays of the image's index: none, 1, 5, 10, 30, 60 minutes.
 constexpr std::int64_t kSaverMinutes[] = {0, 1, 5, 10, 30, 60};
 
+// How long a refused entry stays dark before its digits show again.
+constexpr std::int64_t kRefusedBlinkMs = 500;
+
 constexpr unsigned kEngineering = 0x01, kLimitCheck = 0x02, kEncrypted = 0x04, kSettable = 0x08, kTwoUnits = 0x10,
                    kHex = 0x20, kSigned = 0x40;
 
@@ -30,6 +33,9 @@ std::int64_t scale(std::int64_t v, std::int64_t fromLow, std::int64_t fromHigh, 
 
 Result<SimulatorSetup> buildSimulatorSetup(const CProject &project, const CompileOptions &options) {
     CProject copy = project;
+    // ∧ and ∨ follow the picture order, as the editor renumbers them on open:
+    // the same file walks the same way from the command line.
+    copy.renumberPictures();
     CompileOptions opts = options;
     opts.listingPath.clear();
     CCompiler compiler(copy, opts);
@@ -43,8 +49,8 @@ Result<SimulatorSetup> buildSimulatorSetup(const CProject &project, const Compil
     setup.registers = compiler.registers();
     for (int v = 0; v < std::clamp(copy.varCount, 0, kMaxVariables); ++v) {
         const Variable &var = copy.variables[static_cast<std::size_t>(v)];
-        setup.variables.push_back(
-            {gbkToUtf8Lossy(var.name), var.kind == 1, var.radix, var.readOnly != 0, var.unitBytes, var.start, var.end});
+        setup.variables.push_back({gbkToUtf8Lossy(var.name), var.kind == 1, var.radix, var.readOnly != 0, var.unitBytes,
+                                   var.start, var.end, var.kind == 1 && var.lower < 0});
     }
     for (int k = 0; k < std::clamp(copy.screen.keyCount, 0, kMaxKeys); ++k)
         setup.keyNames.push_back(gbkToUtf8Lossy(copy.screen.keyName[static_cast<std::size_t>(k)]));
@@ -86,6 +92,12 @@ Result<std::unique_ptr<CPanelSimulator>> CPanelSimulator::create(SimulatorSetup 
             statements.push_back({s, type});
             s += kStatementSize[type];
         }
+        for (const Statement &st : statements)
+            if (st.type == 6) {
+                Trend &t = sim->trends_[st.offset];
+                t.samples = CTrendRing(std::max<std::size_t>(sim->u16(st.offset + 22), 2));
+                t.intervalMs = 1000 * std::max<std::int64_t>(sim->u16(st.offset + 24), 1);
+            }
         sim->pictures_.push_back(std::move(statements));
     }
     if (sim->pictures_.empty())
@@ -93,7 +105,7 @@ Result<std::unique_ptr<CPanelSimulator>> CPanelSimulator::create(SimulatorSetup 
     int initial = static_cast<int>(sim->u16(142));
     sim->showPicture(initial < sim->pictureCount() ? initial : 0);
     sim->checkAlarms();
-    sim->sampleTrends();
+    sim->sampleTrends(0);
     return sim;
 }
 
@@ -153,11 +165,40 @@ bool CPanelSimulator::value(std::size_t statement, unsigned, std::int64_t &out) 
 
 const std::vector<std::int64_t> *CPanelSimulator::trend(std::size_t statement) const {
     auto it = trends_.find(statement);
-    return it == trends_.end() ? nullptr : &it->second;
+    if (it == trends_.end())
+        return nullptr;
+    it->second.samples.copyTo(it->second.drawn);
+    return &it->second.drawn;
+}
+
+// The digits of a value that does not fit its cells would show a wrong number.
+bool CPanelSimulator::overflows(std::size_t s) const {
+    int digits = static_cast<int>(u8(s + 6) >> 4), decimals = static_cast<int>(u8(s + 6) & 0xF);
+    bool hex = u8(s + 7) & kHex;
+    return static_cast<int>(displayDigits(displayValue(s), hex).size()) > displayCells(digits, decimals, hex);
+}
+
+// A display that can show a value below zero has a sign cell to enter it.
+bool CPanelSimulator::hasSignCell(std::size_t s) const {
+    unsigned flags = u8(s + 7);
+    if (flags & kHex)
+        return false;
+    return (flags & kSigned) || ((flags & kEngineering) && std::min(i32(s + 20), i32(s + 24)) < 0);
 }
 
 const DisplayEdit *CPanelSimulator::edit(std::size_t statement) const {
-    return edit_ && edit_->statement == statement ? &edit_->shown : nullptr;
+    int cells = displayCells(static_cast<int>(u8(statement + 6) >> 4), static_cast<int>(u8(statement + 6) & 0xF),
+                             u8(statement + 7) & kHex);
+    auto instead = [&](char fill) {
+        DisplayEdit &shown = shownInstead_[statement];
+        shown = {std::string(static_cast<std::size_t>(std::max(cells, 0)), fill), false, cells};
+        return &shown;
+    };
+    if (edit_ && edit_->statement == statement)
+        return timeMs_ < refusedUntilMs_ ? instead(' ') : &edit_->shown;
+    if (u16(statement) == 2 && overflows(statement))
+        return instead('-');
+    return nullptr;
 }
 
 std::vector<VarAddress> CPanelSimulator::usedAddresses() const {
@@ -195,6 +236,11 @@ std::vector<VarAddress> CPanelSimulator::usedAddresses() const {
         }
     add(144, 1);
     add(148, 1);
+    // The ration blocks, so that a ration can be fed and looked at.
+    if (int length = static_cast<int>(u16(156)); length > 0)
+        for (std::size_t field : {std::size_t{154}, std::size_t{158}})
+            if (VarAddress at = binding(field); at.valid())
+                add(field, memory_.variable(at).unitBytes == 1 ? length : length / 2);
     std::size_t alarms = u16(162);
     add(alarms + 2, static_cast<int>(std::min(u16(alarms), 256u)));
     return {used.begin(), used.end()};
@@ -218,11 +264,32 @@ void CPanelSimulator::panelWrite(VarAddress at, int units, std::int64_t value) {
     checkAlarms();
 }
 
+// A change of what the screen shows ends the passphrase prompt and the entry
+// together: neither may act on a picture it was not opened on.
+void CPanelSimulator::endEntries() {
+    edit_.reset();
+    pass_.reset();
+    refusedUntilMs_ = -1;
+}
+
+const std::vector<CPanelSimulator::Statement> *CPanelSimulator::shownStatements() const {
+    if (picture_ < 0 || picture_ >= pictureCount())
+        return nullptr;
+    return &pictures_[static_cast<std::size_t>(picture_)];
+}
+
+void CPanelSimulator::showAlarmPicture() {
+    if (picture_ != kAlarmPicture)
+        returnPicture_ = picture_;
+    picture_ = kAlarmPicture;
+    endEntries();
+}
+
 void CPanelSimulator::showPicture(int index) {
     if (index < 0 || index >= pictureCount())
         return;
     picture_ = index;
-    edit_.reset();
+    endEntries();
     // The panel tells the controller the picture it shows.
     VarAddress reg = binding(144);
     if (reg.valid() && memory_.read(reg, 1, false) != index + 1)
@@ -249,6 +316,7 @@ void CPanelSimulator::keyDown(int key) {
     if (key < 0 || static_cast<std::size_t>(key) >= setup_.keyNames.size())
         return;
     lastKeyMs_ = timeMs_;
+    refusedUntilMs_ = -1;
     if (saverOn_) { // the first key only wakes the screen
         saverOn_ = false;
         return;
@@ -267,9 +335,12 @@ void CPanelSimulator::keyDown(int key) {
             showPicture(returnPicture_);
         return;
     }
+    const std::vector<Statement> *statements = shownStatements();
+    if (!statements)
+        return;
     int number = 0;
     std::set<int> bound; // keys that carry a function key on this picture
-    for (const Statement &st : pictures_[static_cast<std::size_t>(picture_)]) {
+    for (const Statement &st : *statements) {
         if (st.type != 3)
             continue;
         bound.insert(static_cast<int>(u16(st.offset + 8)));
@@ -283,7 +354,9 @@ void CPanelSimulator::keyDown(int key) {
         }
         ++number;
     }
-    const auto &[up, down] = setup_.chain[static_cast<std::size_t>(picture_)];
+    auto [up, down] = static_cast<std::size_t>(picture_) < setup_.chain.size()
+                          ? setup_.chain[static_cast<std::size_t>(picture_)]
+                          : std::pair<int, int>{0, 0};
     if (name == "∧")
         showPicture(up - 1);
     else if (name == "∨")
@@ -295,8 +368,13 @@ void CPanelSimulator::keyDown(int key) {
             int k = keyIndex(entry);
             if (k < 0 || bound.count(k))
                 continue;
-            if (k == key)
+            if (k == key) {
                 startEdit(0);
+                // Entered by another key than SET: say why, the person pressed it for its own role.
+                if (edit_ && std::string_view(entry) != "SET")
+                    note(name + " 键进入数据设定(" +
+                         (keyIndex("SET") < 0 ? std::string("本屏型没有 SET 键") : "SET 键在本画面是功能键") + ")");
+            }
             break;
         }
     }
@@ -334,13 +412,10 @@ void CPanelSimulator::functionKey(std::size_t s, int number, int key) {
         bool alarm = static_cast<std::size_t>(picture_) < jumps.size() &&
                      static_cast<std::size_t>(number) < jumps[static_cast<std::size_t>(picture_)].size() &&
                      jumps[static_cast<std::size_t>(picture_)][static_cast<std::size_t>(number)];
-        if (alarm) {
-            returnPicture_ = picture_;
-            picture_ = kAlarmPicture;
-            edit_.reset();
-        } else {
+        if (alarm)
+            showAlarmPicture();
+        else
             showPicture(static_cast<int>(u16(s + 12)));
-        }
     } else if (b7 & 0x20) {
         ration(b7 & 0x10);
     }
@@ -367,7 +442,7 @@ void CPanelSimulator::ration(bool upload) {
     log_.push_back({timeMs_, true,
                     memory_.format(to) + ".." + memory_.format({to.variable, to.address + n - 1}) + " = " +
                         memory_.format(from) + ".." + memory_.format({from.variable, from.address + n - 1}) +
-                        (upload ? " (ration upload)" : " (ration download)")});
+                        (upload ? " (配方上传)" : " (配方下载)")});
     checkAlarms();
 }
 
@@ -375,7 +450,11 @@ void CPanelSimulator::ration(bool upload) {
 
 void CPanelSimulator::startEdit(std::size_t after) {
     edit_.reset();
-    for (const Statement &st : pictures_[static_cast<std::size_t>(picture_)]) {
+    refusedUntilMs_ = -1;
+    const std::vector<Statement> *statements = shownStatements();
+    if (!statements)
+        return;
+    for (const Statement &st : *statements) {
         if (st.type != 2 || st.offset <= after || !(u8(st.offset + 7) & kSettable))
             continue;
         std::size_t s = st.offset;
@@ -383,15 +462,17 @@ void CPanelSimulator::startEdit(std::size_t after) {
             int digits = static_cast<int>(u8(s + 6) >> 4), decimals = static_cast<int>(u8(s + 6) & 0xF);
             unsigned flags = u8(s + 7);
             bool hex = flags & kHex;
-            Edit e{s, {}, displayCells(digits, decimals, hex), hex};
+            Edit e{s, {}, {}, displayCells(digits, decimals, hex), hex};
             std::int64_t v = displayValue(s);
-            std::string text = displayDigits(v, hex);
-            if (static_cast<int>(text.size()) > e.cells)
-                text = text.substr(text.size() - static_cast<std::size_t>(e.cells));
-            text.insert(0, static_cast<std::size_t>(e.cells) - text.size(), '0');
+            // A value that overflows its cells is not offered as digits: the
+            // entry starts at 0, and only what is typed is written.
+            bool fits = !overflows(s);
+            std::string text = fits ? displayDigits(v, hex) : "0";
+            text.insert(0, static_cast<std::size_t>(std::max<int>(e.cells - static_cast<int>(text.size()), 0)), '0');
             e.shown.digits = text;
-            e.shown.negative = !hex && v < 0;
+            e.shown.negative = fits && !hex && v < 0;
             e.shown.cursor = e.cells - 1;
+            e.started = e.shown;
             edit_ = e;
         };
         if (u8(s + 7) & kEncrypted)
@@ -438,22 +519,39 @@ void CPanelSimulator::editKey(const std::string &name) {
     else if (name == "ENT")
         commitEdit();
     else
-        stepDigits(edit_->shown, name, edit_->hex ? 16 : 10, !edit_->hex && (u8(edit_->statement + 7) & kSigned));
+        stepDigits(edit_->shown, name, edit_->hex ? 16 : 10, hasSignCell(edit_->statement));
 }
 
 void CPanelSimulator::commitEdit() {
-    std::size_t s = edit_->statement;
+    const Edit &e = *edit_;
+    if (e.shown.digits == e.started.digits && e.shown.negative == e.started.negative) {
+        edit_.reset(); // nothing typed, nothing written (a scaled value would come back rounded)
+        return;
+    }
+    std::size_t s = e.statement;
     unsigned flags = u8(s + 7);
-    std::int64_t shown = digitsValue(edit_->shown, edit_->hex ? 16 : 10);
+    std::int64_t shown = digitsValue(e.shown, e.hex ? 16 : 10);
     std::int64_t raw = flags & kEngineering ? scale(shown, i32(s + 24), i32(s + 20), i32(s + 16), i32(s + 12)) : shown;
     VarAddress at = binding(s + 8);
-    if ((flags & kLimitCheck) && (raw < i32(s + 16) || raw > i32(s + 12))) {
-        note(memory_.format(at) + ": " + std::to_string(raw) + " 超出范围 " + std::to_string(i32(s + 16)) + " 至 " +
-             std::to_string(i32(s + 12)));
-        return; // the entry stays open
+    int units = flags & kTwoUnits ? 2 : 1;
+    // Refused: the entry stays open and its digits go dark for a moment.
+    auto refuse = [&](std::int64_t low, std::int64_t high) {
+        note(memory_.format(at) + ": " + std::to_string(raw) + " 超出范围 " + std::to_string(low) + " 至 " +
+             std::to_string(high));
+        refusedUntilMs_ = timeMs_ + kRefusedBlinkMs;
+    };
+    if ((flags & kLimitCheck) && (raw < i32(s + 16) || raw > i32(s + 12)))
+        return refuse(i32(s + 16), i32(s + 12));
+    // The units must hold it: the panel never writes a value cut to its low bits.
+    if (int bits = at.valid() ? memory_.unitBits(at) * units : 64; bits < 63) {
+        bool isSigned = (flags & kSigned) && !e.hex;
+        std::int64_t low = isSigned ? -(std::int64_t{1} << (bits - 1)) : 0;
+        std::int64_t high = isSigned ? (std::int64_t{1} << (bits - 1)) - 1 : (std::int64_t{1} << bits) - 1;
+        if (raw < low || raw > high)
+            return refuse(low, high);
     }
     edit_.reset();
-    panelWrite(at, flags & kTwoUnits ? 2 : 1, raw);
+    panelWrite(at, units, raw);
 }
 
 // --- passphrase --------------------------------------------------------------
@@ -472,7 +570,7 @@ void CPanelSimulator::whenUnlocked(std::function<void()> action) {
         action();
         return;
     }
-    pass_ = PassEntry{{"0000", false, 0}, std::move(action)};
+    pass_ = PassEntry{{"0000", false, 0}, picture_, std::move(action)};
 }
 
 void CPanelSimulator::passKey(const std::string &name) {
@@ -485,13 +583,15 @@ void CPanelSimulator::passKey(const std::string &name) {
         if (reg.valid() && memory_.read(reg, 1, false) != 0)
             pass = memory_.read(reg, 1, false);
         auto then = std::move(pass_->then);
+        bool samePicture = pass_->picture == picture_;
         pass_.reset();
         if (entered != pass) {
             note("口令错误");
             return;
         }
         unlocked_ = true;
-        then();
+        if (samePicture)
+            then();
     } else {
         stepDigits(pass_->shown, name, 10, false);
     }
@@ -525,51 +625,36 @@ void CPanelSimulator::checkAlarms() {
         return;
     saverOn_ = false;
     lastKeyMs_ = timeMs_;
-    if (picture_ != kAlarmPicture) {
-        returnPicture_ = picture_;
-        picture_ = kAlarmPicture;
-        edit_.reset();
+    showAlarmPicture();
+}
+
+// Every sample that falls due up to `until`. Nothing changes a register
+// while time passes, so the samples of a long wait are all alike: only the
+// last "points" of them are stored.
+void CPanelSimulator::sampleTrends(std::int64_t until) {
+    for (auto &[statement, t] : trends_) {
+        if (t.nextMs > until)
+            continue;
+        std::int64_t due = (until - t.nextMs) / t.intervalMs + 1;
+        t.samples.pushRepeated(registerValue(statement, 6), static_cast<std::uint64_t>(due));
+        t.nextMs += due * t.intervalMs;
     }
 }
 
-void CPanelSimulator::sampleTrends() {
-    for (const auto &picture : pictures_)
-        for (const Statement &st : picture) {
-            if (st.type != 6)
-                continue;
-            auto [next, fresh] = nextSampleMs_.try_emplace(st.offset, timeMs_);
-            if (next->second > timeMs_)
-                continue;
-            auto &samples = trends_[st.offset];
-            samples.push_back(registerValue(st.offset, 6));
-            std::size_t points = std::max<std::size_t>(u16(st.offset + 22), 2);
-            if (samples.size() > points)
-                samples.erase(samples.begin(), samples.end() - static_cast<std::ptrdiff_t>(points));
-            next->second += 1000 * std::max<std::int64_t>(u16(st.offset + 24), 1);
-        }
-}
-
+// Time jumps to the one event that may fall in between, the screen saver.
 void CPanelSimulator::advance(std::int64_t ms) {
     std::int64_t target = timeMs_ + std::max<std::int64_t>(ms, 0);
     std::int64_t delay = 60000 * kSaverMinutes[std::min(u8(151), 5u)];
-    for (;;) {
-        std::int64_t next = target;
-        for (const auto &[statement, at] : nextSampleMs_)
-            next = std::min(next, at);
-        if (delay > 0 && !saverOn_)
-            next = std::min(next, lastKeyMs_ + delay);
-        timeMs_ = std::max(timeMs_, next);
-        sampleTrends();
-        if (delay > 0 && !saverOn_ && timeMs_ >= lastKeyMs_ + delay) {
-            saverOn_ = true;
-            unlocked_ = false;
-            edit_.reset();
-            pass_.reset();
-            note("屏保：背光关闭");
-        }
-        if (timeMs_ >= target)
-            break;
+    if (delay > 0 && !saverOn_ && lastKeyMs_ + delay <= target) {
+        timeMs_ = std::max(timeMs_, lastKeyMs_ + delay);
+        sampleTrends(timeMs_);
+        saverOn_ = true;
+        unlocked_ = false;
+        endEntries();
+        note("屏保：背光关闭");
     }
+    timeMs_ = target;
+    sampleTrends(timeMs_);
 }
 
 DotCanvas CPanelSimulator::screen() const {

@@ -6,6 +6,7 @@
 #include "core/compiler/Compiler.h"
 #include "core/download/PanelRenderer.h"
 #include "core/simulator/ControllerMemory.h"
+#include "core/simulator/TrendRing.h"
 
 #include <functional>
 #include <map>
@@ -73,7 +74,8 @@ public:
     // The controller writes a unit; the panel reacts at once (picture
     // register, alarms).
     Status set(VarAddress at, std::int64_t value);
-    // Simulated time passes: trend samples, screen saver.
+    // Simulated time passes: trend samples, screen saver. Time jumps from one
+    // event to the next, so a long wait costs no more than its events.
     void advance(std::int64_t ms);
 
     // The screen as the panel shows it now, one dot per pixel.
@@ -91,11 +93,19 @@ private:
     struct Edit {
         std::size_t statement;
         DisplayEdit shown;
+        DisplayEdit started; // what the entry began with: ENT on it writes nothing
         int cells = 0;
         bool hex = false;
     };
+    struct Trend {
+        CTrendRing samples;
+        std::int64_t nextMs = 0;
+        std::int64_t intervalMs = 1000;
+        mutable std::vector<std::int64_t> drawn; // oldest first, for the renderer
+    };
     struct PassEntry {
         DisplayEdit shown;
+        int picture = 0; // the picture whose key or display asked
         std::function<void()> then;
     };
 
@@ -117,6 +127,11 @@ private:
     void panelWrite(VarAddress at, int units, std::int64_t value);
     void note(std::string text);
     void showPicture(int index);
+    void showAlarmPicture();
+    void endEntries();
+    const std::vector<Statement> *shownStatements() const;
+    bool overflows(std::size_t statement) const;
+    bool hasSignCell(std::size_t statement) const;
     void functionKey(std::size_t statement, int functionKeyNumber, int key);
     void ration(bool upload);
     void startEdit(std::size_t from);
@@ -126,7 +141,7 @@ private:
     bool locked() const;
     void whenUnlocked(std::function<void()> action);
     void checkAlarms();
-    void sampleTrends();
+    void sampleTrends(std::int64_t until);
     std::vector<unsigned> activeAlarmStrings() const;
 
     SimulatorSetup setup_;
@@ -141,9 +156,10 @@ private:
     bool unlocked_ = false;
     std::optional<Edit> edit_;
     std::optional<PassEntry> pass_;
-    std::map<int, std::size_t> momentary_;                    // key -> function-key statement held ON
-    std::map<std::size_t, std::vector<std::int64_t>> trends_; // oldest sample first
-    std::map<std::size_t, std::int64_t> nextSampleMs_;
+    std::map<int, std::size_t> momentary_; // key -> function-key statement held ON
+    std::map<std::size_t, Trend> trends_;
+    std::int64_t refusedUntilMs_ = -1;
+    mutable std::map<std::size_t, DisplayEdit> shownInstead_; // an overflow, a refused entry
     std::vector<bool> alarmBits_;
     std::vector<PanelLogEntry> log_;
     mutable std::unique_ptr<CFontRasterizer> fonts_; // the firmware's own prompt

@@ -22,14 +22,23 @@ bool parseInt(const std::string &text, std::int64_t &out) {
     return ec == std::errc() && ptr == end;
 }
 
+// Decimal seconds, "1.5" or "1e7"; no hex, no infinity.
 bool parseSeconds(const std::string &text, double &out) {
-    std::size_t used = 0;
-    try {
-        out = std::stod(text, &used);
-    } catch (const std::exception &) {
-        return false;
-    }
-    return used == text.size() && std::isfinite(out) && out >= 0 && out <= 1e7;
+    const char *end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out, std::chars_format::general);
+    return ec == std::errc() && ptr == end && std::isfinite(out) && out >= 0 && out <= 1e7;
+}
+
+// Length of the UTF-8 sequence at `at`, or 0 when it is not one.
+std::size_t utf8Length(std::string_view text, std::size_t at) {
+    unsigned char c = static_cast<unsigned char>(text[at]);
+    std::size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    if (n == 0 || at + n > text.size())
+        return 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80)
+            return 0;
+    return n;
 }
 
 std::string pictureName(const CPanelSimulator &panel) {
@@ -39,16 +48,47 @@ std::string pictureName(const CPanelSimulator &panel) {
 
 } // namespace
 
+std::string printableText(std::string_view text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t n = c >= 0x80 ? utf8Length(text, i) : (c < 0x20 || c == 0x7F ? 0 : 1);
+        if (n == 0) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+            ++i;
+        } else {
+            out.append(text.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
+
 ScriptOutcome runSimulatorScript(CPanelSimulator &panel, std::string_view script,
-                                 const std::function<Status(const std::string &, const std::string &)> &writeFile) {
+                                 const std::function<Status(const std::string &, const std::string &)> &writeFile,
+                                 const std::function<void(int, const std::string &)> &onNote) {
     ScriptOutcome outcome;
     int number = 0;
+    std::size_t notesTold = 0;
+    auto tellNotes = [&] {
+        const auto &log = panel.log();
+        for (; notesTold < log.size(); ++notesTold)
+            if (!log[notesTold].write && onNote)
+                onNote(number, log[notesTold].text);
+    };
+    tellNotes();
     auto fail = [&](int code, const std::string &what) {
+        tellNotes();
         outcome.exitCode = code;
         outcome.line = number;
-        outcome.message = what;
+        outcome.message = printableText(what);
         return outcome;
     };
+    if (script.substr(0, 3) == "\xEF\xBB\xBF") // a byte-order mark some editors write
+        script.remove_prefix(3);
     std::size_t pos = 0;
     while (pos <= script.size()) {
         std::size_t eol = script.find('\n', pos);
@@ -116,6 +156,7 @@ ScriptOutcome runSimulatorScript(CPanelSimulator &panel, std::string_view script
         } else {
             return fail(2, "unknown command \"" + cmd + "\"");
         }
+        tellNotes();
     }
     return outcome;
 }

@@ -16,8 +16,15 @@ struct ScriptOutcome {
     int expects = 0;     // expects that held
 };
 
-// `writeFile` stores the bytes of a rendered PNG (path as written in the script).
+// `writeFile` stores the bytes of a rendered PNG (path as written in the
+// script); `onNote` hears each note of the panel as it happens, with the line
+// of the command that caused it (0 for the start).
 ScriptOutcome runSimulatorScript(CPanelSimulator &panel, std::string_view script,
-                                 const std::function<Status(const std::string &, const std::string &)> &writeFile);
+                                 const std::function<Status(const std::string &, const std::string &)> &writeFile,
+                                 const std::function<void(int, const std::string &)> &onNote = {});
+
+// Text from a script made fit for a message: valid UTF-8 stays, control
+// characters and stray bytes are written as \xHH.
+std::string printableText(std::string_view text);
 
 } // namespace grix

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTimer>
@@ -21,6 +22,7 @@ namespace grix::gui {
 namespace {
 
 constexpr int kTickMs = 100;
+constexpr int kLogHeight = 100; // a few lines of log below the table
 constexpr int kSpeeds[] = {1, 2, 5, 10, 60};
 const QColor kPaper(0xd8, 0xe4, 0xc8); // a panel's lit background
 const QColor kInk(0x10, 0x18, 0x10);
@@ -64,7 +66,7 @@ QString panelKeyName(int qtKey) {
     case Qt::Key_Backspace:
         return QStringLiteral("CLR");
     default:
-        if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
+        if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12 && qtKey != Qt::Key_F5)
             return QStringLiteral("F%1").arg(qtKey - Qt::Key_F1 + 1);
         return {};
     }
@@ -168,13 +170,16 @@ CSimulatorWnd::CSimulatorWnd(QWidget *parent) : QWidget(parent, Qt::Window) {
     log_ = new QPlainTextEdit(this);
     log_->setObjectName(QStringLiteral("panelLog"));
     log_->setReadOnly(true);
-    auto *right = new QSplitter(Qt::Vertical, this);
-    right->addWidget(table_);
-    right->addWidget(log_);
+    tableSplit_ = new QSplitter(Qt::Vertical, this);
+    tableSplit_->setObjectName(QStringLiteral("tableSplit"));
+    tableSplit_->addWidget(table_);
+    tableSplit_->addWidget(log_);
+    tableSplit_->setStretchFactor(0, 3);
+    tableSplit_->setStretchFactor(1, 1);
 
     auto *split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(left);
-    split->addWidget(right);
+    split->addWidget(tableSplit_);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
     auto *layout = new QHBoxLayout(this);
@@ -199,11 +204,73 @@ void CSimulatorWnd::start(std::unique_ptr<CPanelSimulator> panel) {
     panel_ = std::move(panel);
     logShown_ = 0;
     log_->clear();
-    rebuildKeys();
-    rebuildTable();
-    refresh();
+    if (!guarded([this] {
+            rebuildKeys();
+            rebuildTable();
+        }))
+        return;
+    sizeTable();
     timer_->start();
     screen_->setFocus();
+}
+
+bool CSimulatorWnd::guarded(const std::function<void()> &work) {
+    if (!panel_)
+        return false;
+    try {
+        if (stepProbe)
+            stepProbe();
+        work();
+        refresh();
+        return true;
+    } catch (const std::exception &e) {
+        fault(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        fault(QStringLiteral("未知错误"));
+    }
+    return false;
+}
+
+void CSimulatorWnd::fault(const QString &what) {
+    timer_->stop();
+    panel_.reset();
+    rows_.clear();
+    filling_ = true;
+    table_->setRowCount(0);
+    filling_ = false;
+    hide();
+    if (onFault)
+        onFault(QStringLiteral("仿真出错,仿真已停止:\n") + what);
+}
+
+int CSimulatorWnd::tableHeightWanted() const {
+    return table_->horizontalHeader()->sizeHint().height() +
+           table_->rowCount() * table_->verticalHeader()->defaultSectionSize() + 2 * table_->frameWidth();
+}
+
+QSize CSimulatorWnd::sizeHint() const {
+    int margins = layout() ? layout()->contentsMargins().top() + layout()->contentsMargins().bottom() : 0;
+    return {1000, std::max(520, tableHeightWanted() + tableSplit_->handleWidth() + kLogHeight + margins)};
+}
+
+// The table gets the height of all its rows, as far as the window allows; the
+// log takes the rest.
+void CSimulatorWnd::sizeTable() {
+    if (!isVisible()) // the splitter has its height once the window is laid out and shown
+        return;
+    int room = tableSplit_->height() - tableSplit_->handleWidth();
+    int table = std::clamp(tableHeightWanted(), 0, std::max(room - kLogHeight, 0));
+    tableSplit_->setSizes({table, room - table});
+}
+
+void CSimulatorWnd::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    sizeTable();
+}
+
+void CSimulatorWnd::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    sizeTable();
 }
 
 void CSimulatorWnd::rebuildKeys() {
@@ -229,14 +296,8 @@ void CSimulatorWnd::rebuildKeys() {
         }
         button->setFocusPolicy(Qt::NoFocus);
         const int key = static_cast<int>(k);
-        connect(button, &QToolButton::pressed, this, [this, key] {
-            panel_->keyDown(key);
-            refresh();
-        });
-        connect(button, &QToolButton::released, this, [this, key] {
-            panel_->keyUp(key);
-            refresh();
-        });
+        connect(button, &QToolButton::pressed, this, [this, key] { guarded([this, key] { panel_->keyDown(key); }); });
+        connect(button, &QToolButton::released, this, [this, key] { guarded([this, key] { panel_->keyUp(key); }); });
         keyGrid_->addWidget(button, static_cast<int>(k) / perRow, static_cast<int>(k) % perRow);
     }
 }
@@ -270,8 +331,10 @@ void CSimulatorWnd::refresh() {
         if (!value || table_->isPersistentEditorOpen(value))
             continue;
         const CControllerMemory &m = panel_->memory();
-        if (m.variable(rows_[r]).isByte) {
-            QString text = QString::number(m.read(rows_[r], 1, true));
+        const SimVariable &variable = m.variable(rows_[r]);
+        if (variable.isByte) {
+            // As the device's range has it: 40000 in an unsigned unit, not -25536.
+            QString text = QString::number(m.read(rows_[r], 1, variable.isSigned));
             if (value->text() != text)
                 value->setText(text);
         } else {
@@ -292,23 +355,24 @@ void CSimulatorWnd::refresh() {
 }
 
 void CSimulatorWnd::tick() {
-    if (panel_ && running()) {
-        panel_->advance(static_cast<std::int64_t>(kTickMs) * speed());
-        refresh();
-    }
+    if (running())
+        guarded([this] { panel_->advance(static_cast<std::int64_t>(kTickMs) * speed()); });
 }
 
 void CSimulatorWnd::keyFromKeyboard(int qtKey, bool down) {
-    if (!panel_)
-        return;
-    int key = panel_->keyIndex(panelKeyName(qtKey).toStdString());
-    if (key < 0)
-        return;
-    if (down)
-        panel_->keyDown(key);
-    else
-        panel_->keyUp(key);
-    refresh();
+    guarded([this, qtKey, down] {
+        int key = panel_->keyIndex(panelKeyName(qtKey).toStdString());
+        if (key >= 0 && down)
+            panel_->keyDown(key);
+        else if (key >= 0)
+            panel_->keyUp(key);
+    });
+}
+
+// The view stores the typed text after the change is told: the old value
+// comes back on the next turn.
+void CSimulatorWnd::restoreTable() {
+    QTimer::singleShot(0, this, [this] { guarded([] {}); });
 }
 
 void CSimulatorWnd::valueEdited(QTableWidgetItem *item) {
@@ -320,17 +384,20 @@ void CSimulatorWnd::valueEdited(QTableWidgetItem *item) {
         bool ok = false;
         value = item->text().trimmed().toLongLong(&ok);
         if (!ok) {
-            refresh(); // not a number: the old value comes back
+            restoreTable(); // not a number
             return;
         }
     } else {
         value = item->checkState() == Qt::Checked ? 1 : 0;
     }
-    if (!panel_->set(at, value))
-        log_->appendPlainText(QStringLiteral("%1: %2 不在取值范围内")
-                                  .arg(QString::fromStdString(panel_->memory().format(at)))
+    guarded([this, at, value] {
+        if (panel_->set(at, value))
+            return;
+        restoreTable();
+        log_->appendPlainText(QStringLiteral("[%1] 注: %2: %3 不在取值范围内")
+                                  .arg(timeText(panel_->timeMs()), QString::fromStdString(panel_->memory().format(at)))
                                   .arg(value));
-    refresh();
+    });
 }
 
 } // namespace grix::gui

@@ -13,6 +13,7 @@ class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QTableWidget;
 class QTableWidgetItem;
 class QTimer;
@@ -44,7 +45,8 @@ private:
 };
 
 // The screen-model key a keyboard key stands for ("" for none): arrows,
-// Enter for ENT, Esc for ESC, Space for SET, Delete for CLR, F1 … F12.
+// Enter for ENT, Esc for ESC, Space for SET, Delete for CLR, F1 … F12 but F5,
+// which restarts the simulator as it does in the editor.
 QString panelKeyName(int qtKey);
 
 class CSimulatorWnd : public QWidget {
@@ -58,14 +60,32 @@ public:
     CPanelSimulator *panel() const { return panel_.get(); }
     bool running() const;
     int speed() const;
+    // Tall enough for every row of the variable table above a few log lines.
+    QSize sizeHint() const override;
+
+    // Told when the simulator faults: the window has closed and dropped the
+    // panel; the editor carries on.
+    std::function<void(const QString &)> onFault;
+    // Runs before every step of the panel; tests put a fault here.
+    std::function<void()> stepProbe;
 
 private:
+    // Runs `work` on the panel and shows the outcome; an exception from the
+    // simulator closes the window with a message instead of taking the
+    // editor down. False when there is no panel (any more).
+    bool guarded(const std::function<void()> &work);
+    void fault(const QString &what);
+    void sizeTable();
+    int tableHeightWanted() const;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void rebuildKeys();
     void rebuildTable();
     void refresh();
     void tick();
     void keyFromKeyboard(int qtKey, bool down);
     void valueEdited(QTableWidgetItem *item);
+    void restoreTable();
 
     std::unique_ptr<CPanelSimulator> panel_;
     std::vector<VarAddress> rows_;
@@ -75,6 +95,7 @@ private:
     QWidget *keys_ = nullptr;
     QGridLayout *keyGrid_ = nullptr;
     QTableWidget *table_ = nullptr;
+    QSplitter *tableSplit_ = nullptr;
     QPushButton *runButton_ = nullptr;
     QComboBox *speedBox_ = nullptr;
     QLabel *timeLabel_ = nullptr;

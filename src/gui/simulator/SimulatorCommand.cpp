@@ -3,6 +3,7 @@
 #include "core/app/ProgramFiles.h"
 #include "core/download/SystemLibrary.h"
 #include "gui/CGRIXDoc.h"
+#include "gui/CGRIXView.h"
 #include "gui/CMainFrame.h"
 #include "gui/CPrompter.h"
 #include "gui/Commands.h"
@@ -60,6 +61,46 @@ Result<std::unique_ptr<CPanelSimulator>> simulate(CGRIXDoc &doc) {
     return CPanelSimulator::create(std::move(*setup));
 }
 
+// The start of a simulator, as guarded as its steps: a fault is a message.
+Result<std::unique_ptr<CPanelSimulator>> simulateGuarded(CGRIXDoc &doc) {
+    try {
+        return simulate(doc);
+    } catch (const std::exception &e) {
+        return Status::failure(std::string("仿真出错,仿真已停止:\n") + e.what());
+    }
+}
+
+// Where the simulator window goes: beside the editor when the screen has room
+// for it there, else beside the editor's canvas (over its lists, never over
+// the canvas), shrunk to the room down to its smallest size. `frame` and
+// `canvas` are global rectangles; the result is the window's outer rectangle.
+QRect besideTheCanvas(const QRect &free, const QRect &frame, const QRect &canvas, QSize wanted, QSize minimum) {
+    constexpr int kGap = 8;
+    for (const QRect &avoid : {frame, canvas}) {
+        const QRect rooms[] = {
+            QRect(QPoint(avoid.right() + 1 + kGap, free.top()), free.bottomRight()),
+            QRect(free.topLeft(), QPoint(avoid.left() - 1 - kGap, free.bottom())),
+            QRect(QPoint(free.left(), avoid.bottom() + 1 + kGap), free.bottomRight()),
+        };
+        for (const QRect &room : rooms) {
+            if (room.width() < minimum.width() || room.height() < minimum.height())
+                continue;
+            QSize size = wanted.boundedTo(room.size());
+            // Next to what it avoids, level with the editor's top where it can be.
+            int x = room.left() >= avoid.right() ? room.left() : room.right() + 1 - size.width();
+            int y = std::clamp(frame.top(), room.top(), room.bottom() + 1 - size.height());
+            if (room.top() > avoid.top())
+                y = room.top();
+            return QRect(QPoint(x, y), size);
+        }
+    }
+    // No room anywhere: the old place, kept on the screen.
+    QRect r(frame.topRight() + QPoint(kGap, 0), wanted);
+    r.moveLeft(std::max(free.left(), std::min(r.left(), free.right() + 1 - r.width())));
+    r.moveTop(std::max(free.top(), std::min(r.top(), free.bottom() + 1 - r.height())));
+    return r;
+}
+
 } // namespace
 
 QAction *installSimulatorCommand(CMainFrame &frame, CGRIXDoc &doc) {
@@ -81,26 +122,32 @@ QAction *installSimulatorCommand(CMainFrame &frame, CGRIXDoc &doc) {
     frame.mainToolBar()->addAction(act);
 
     auto window = std::make_shared<QPointer<CSimulatorWnd>>();
-    QObject::connect(act, &QAction::triggered, &frame, [&frame, &doc, window] {
+    QObject::connect(act, &QAction::triggered, &frame, [&frame, &doc, window, act] {
         if (!doc.projectOpen)
             return;
-        auto panel = simulate(doc);
+        auto panel = simulateGuarded(doc);
         if (!panel) {
             doc.prompter().tell(&frame, QString::fromStdString(panel.message()).remove(QLatin1Char('\r')));
             return;
         }
-        if (!*window) {
+        bool fresh = !*window;
+        if (fresh) {
             *window = new CSimulatorWnd(&frame);
-            // Beside the editor, as far as the screen allows.
-            QRect free = frame.screen() ? frame.screen()->availableGeometry() : QRect();
-            QPoint at = frame.frameGeometry().topRight() + QPoint(8, 0);
-            if (free.isValid()) {
-                at.setX(std::max(free.left(), std::min(at.x(), free.right() - (*window)->width())));
-                at.setY(std::max(free.top(), std::min(at.y(), free.bottom() - (*window)->height())));
-            }
-            (*window)->move(at);
+            // F5 restarts from the simulator window as well.
+            (*window)->addAction(act);
+            (*window)->onFault = [&frame, &doc](const QString &text) { doc.prompter().tell(&frame, text); };
         }
         (*window)->start(std::move(*panel));
+        QRect free = frame.screen() ? frame.screen()->availableGeometry() : QRect();
+        if (fresh && free.isValid()) {
+            QWidget *canvas = frame.view()->canvas();
+            QRect onCanvas(canvas->mapToGlobal(QPoint(0, 0)), canvas->size());
+            QSize decoration = (*window)->frameGeometry().size() - (*window)->size();
+            QRect at = besideTheCanvas(free, frame.frameGeometry(), onCanvas, (*window)->sizeHint() + decoration,
+                                       (*window)->minimumSizeHint() + decoration);
+            (*window)->resize(at.size() - decoration);
+            (*window)->move(at.topLeft());
+        }
         (*window)->show();
         (*window)->raise();
         (*window)->activateWindow();

@@ -1,94 +1,11 @@
 // The simulated panel: every organ type live against the controller memory,
 // keys, pictures, alarms, passphrase and simulated time.
-#include "core/simulator/PanelSimulator.h"
-#include "compiler/CompilerFixture.h"
-#include "support/Dots.h"
+#include "simulator/SimFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace grix::test {
 namespace {
-
-// The project settings record: initial picture, passphrase, saver delay and
-// the picture register D`picture`; the passphrase register is D998.
-std::string settings(int initial, int passphrase, int saver, int picture) {
-    return hex2(initial) + hex4(passphrase) + hex2(saver) + "101" + "0" + hex4(998) + "0" + hex4(picture);
-}
-
-// Test keys: ∧ ∨ F1 from the fixture plus the editing keys; D (read/write)
-// is the first byte variable, T (read-only) the second.
-struct SimFixture : CompilerFixture {
-    SimFixture() {
-        ScreenModel m = testScreen();
-        for (const char *name : {"←", "→", "ESC", "ENT", "SET", "F2"})
-            m.keys.push_back({false, 0, gbk(name)});
-        activateScreenModel(project, m);
-        CommDevice d = testDevice();
-        d.variables = {d.variables[1], d.variables[0], d.variables[2]};
-        activateCommDevice(project, d);
-        project.projectSettings = settings(1, 0xFFFF, 0, 999);
-    }
-    std::unique_ptr<CPanelSimulator> start() {
-        auto setup = buildSimulatorSetup(project, options);
-        EXPECT_TRUE(setup) << setup.message();
-        auto sim = CPanelSimulator::create(std::move(*setup));
-        EXPECT_TRUE(sim) << sim.message();
-        return std::move(*sim);
-    }
-    std::string &key(const char *name, int function, int picture = 1) {
-        std::string &r = add(OrganType::FunctionKey, 0, 48, picture);
-        int index = 0;
-        for (int k = 0; k < project.screen.keyCount; ++k)
-            if (project.screen.keyName[static_cast<std::size_t>(k)] == gbk(name))
-                index = k;
-        setField(r, functionKey::keyIndex, index);
-        setField(r, functionKey::keyFunction, function);
-        return r;
-    }
-};
-
-VarAddress at(const CPanelSimulator &sim, const char *name) {
-    auto a = sim.memory().parse(name);
-    EXPECT_TRUE(a) << a.message();
-    return a ? *a : VarAddress{};
-}
-void press(CPanelSimulator &sim, const char *name) {
-    int k = sim.keyIndex(name);
-    ASSERT_GE(k, 0) << name;
-    sim.press(k);
-}
-std::int64_t get(const CPanelSimulator &sim, const char *name) { return sim.memory().read(at(sim, name), 1, true); }
-
-// The dots of one data display cell are those of the glyph the image holds
-// for that character.
-bool cellShows(const CPanelSimulator &sim, const DotCanvas &screen, int x, int bottom, char ch, bool inverse = false) {
-    // The digit set of the (only) data display: its "0" glyph code is in the statement.
-    const auto &img = sim.setup().image;
-    std::size_t s = 170 + (img[172] << 8 | img[173]);
-    unsigned zero = static_cast<unsigned>(img[s + 10] << 8 | img[s + 11]);
-    unsigned index = ch == ' '   ? 26
-                     : ch == '-' ? 27
-                     : ch >= 'A' ? 10 + static_cast<unsigned>(ch - 'A')
-                                 : static_cast<unsigned>(ch - '0');
-    DotCanvas g = renderGlyph(img, zero + index);
-    for (int y = 0; y < g.height; ++y)
-        for (int gx = 0; gx < g.width; ++gx)
-            if (screen.ink(x + gx, bottom - g.height + y) != (g.ink(gx, y) != inverse))
-                return false;
-    return true;
-}
-std::string shownDigits(const CPanelSimulator &sim, int x, int bottom, int cells) {
-    DotCanvas screen = sim.screen();
-    std::string out;
-    for (int i = 0; i <= cells; ++i) {
-        char found = '?';
-        for (char ch : std::string(" -0123456789ABCDEF"))
-            if (cellShows(sim, screen, x + 8 * i, bottom, ch))
-                found = ch;
-        out += found;
-    }
-    return out;
-}
 
 TEST(ControllerMemory, AddressesAsTheDeviceNamesThem) {
     CControllerMemory m({{"D", true, 10, false, 2, 0, 999},
@@ -131,6 +48,7 @@ TEST(PanelSimulator, DataDisplayShowsScaledSignedValues) {
         // engineering: 0..1000 raw onto -100..100
         {750, 4, 0, 1, 1, 0, "   50"},
         {0, 4, 0, 1, 1, 0, "- 100"},
+        {0, 4, 0, 0, 1, 0, "- 100"}, // an unsigned unit shown below zero
         // HEX shows the unit's bits, zero-padded, never a sign
         {0x1A3, 4, 0, 0, 0, 1, " 01A3"},
         {-1, 4, 0, 1, 0, 1, " FFFF"},
@@ -161,13 +79,7 @@ TEST(PanelSimulator, DataDisplayShowsScaledSignedValues) {
 
 TEST(PanelSimulator, SettableDisplayIsEditedFromTheKeys) {
     SimFixture f;
-    std::string &r = f.addDisplay(0, 0, 0, 8, 16);
-    setField(r, dataDisplay::digits, 3);
-    setField(r, dataDisplay::settable, 1);
-    setField(r, dataDisplay::limitCheck, 1);
-    setField(r, dataDisplay::inputUpper, 500);
-    setField(r, dataDisplay::inputLower, 0);
-    setField(r, dataDisplay::address, 7);
+    checkLimits(f.settableDisplay(3, 7), 0, 500);
     auto sim = f.start();
     ASSERT_TRUE(sim->set(at(*sim, "D7"), 42));
 
@@ -276,17 +188,22 @@ TEST(PanelSimulator, PicturesFollowTheChainAndThePictureRegister) {
     auto sim = f.start();
     EXPECT_EQ(sim->picture(), 1);
     EXPECT_EQ(get(*sim, "D9"), 2) << "the panel reports the picture it shows";
+    // The targets the headers hold are not used: ∧ and ∨ follow the picture
+    // order, as the editor renumbers them when it opens the file.
     press(*sim, "∨");
     EXPECT_EQ(sim->picture(), 2);
     press(*sim, "∨");
-    EXPECT_EQ(sim->picture(), 0);
+    EXPECT_EQ(sim->picture(), 2) << "the last picture leads nowhere further";
     press(*sim, "∧");
+    EXPECT_EQ(sim->picture(), 1);
+    press(*sim, "∧");
+    press(*sim, "∧");
+    EXPECT_EQ(sim->picture(), 0);
+    EXPECT_EQ(get(*sim, "D9"), 1);
+    ASSERT_TRUE(sim->set(at(*sim, "D9"), 3)); // the controller asks for picture 3
     EXPECT_EQ(sim->picture(), 2);
-    EXPECT_EQ(get(*sim, "D9"), 3);
-    ASSERT_TRUE(sim->set(at(*sim, "D9"), 1)); // the controller asks for picture 1
-    EXPECT_EQ(sim->picture(), 0);
     ASSERT_TRUE(sim->set(at(*sim, "D9"), 9)); // no such picture: stays
-    EXPECT_EQ(sim->picture(), 0);
+    EXPECT_EQ(sim->picture(), 2);
 }
 
 TEST(PanelSimulator, DynamicInfoAndLampShowTheirState) {
@@ -447,6 +364,14 @@ TEST(PanelSimulator, RationKeysCopyTheBlock) {
     ASSERT_TRUE(sim->set(at(*sim, "D201"), 5));
     press(*sim, "F2");
     EXPECT_EQ(get(*sim, "D101"), 5);
+    // Both blocks are in the variable table, so a ration can be fed and looked at.
+    std::vector<std::string> used;
+    for (VarAddress a : sim->usedAddresses())
+        used.push_back(sim->memory().format(a));
+    for (const char *name : {"D100", "D101", "D102", "D200", "D201", "D202"})
+        EXPECT_NE(std::find(used.begin(), used.end(), name), used.end()) << name;
+    EXPECT_EQ(std::find(used.begin(), used.end(), "D103"), used.end());
+    EXPECT_EQ(sim->log().back().text, "D100..D102 = D200..D202 (配方上传)");
 }
 
 } // namespace

@@ -18,23 +18,27 @@ struct ScriptFixture : CompilerFixture {
         add(OrganType::StaticInfo, 0, 0, 2);
         project.organs[0][0] = makeHeader(2, 2, 2, ""); // both arrows lead to picture 2
     }
+    std::vector<std::pair<int, std::string>> notes;
     ScriptOutcome run(std::string_view script) {
         auto setup = buildSimulatorSetup(project, options);
         EXPECT_TRUE(setup) << setup.message();
         auto sim = CPanelSimulator::create(std::move(*setup));
         EXPECT_TRUE(sim) << sim.message();
-        return runSimulatorScript(**sim, script, [this](const std::string &path, const std::string &png) {
-            if (path.find('/') != std::string::npos)
-                return Status::failure(path + ": cannot write");
-            files[path] = png;
-            return Status::success();
-        });
+        return runSimulatorScript(
+            **sim, script,
+            [this](const std::string &path, const std::string &png) {
+                if (path.find('/') != std::string::npos)
+                    return Status::failure(path + ": cannot write");
+                files[path] = png;
+                return Status::success();
+            },
+            [this](int line, const std::string &note) { notes.emplace_back(line, note); });
     }
 };
 
 TEST(SimulatorScript, ExitCodesAndLines) {
     struct Case {
-        const char *script;
+        std::string script;
         int code, line;
         const char *message;
     } cases[] = {
@@ -51,6 +55,17 @@ TEST(SimulatorScript, ExitCodesAndLines) {
         {"jump 3\n", 2, 1, "unknown command \"jump\""},
         {"wait -1\n", 2, 1, "usage: wait SECONDS"},
         {"render a/b.png\n", 2, 1, "a/b.png: cannot write"},
+        {"\xEF\xBB\xBFpress F1\nexpect M4 1\n", 0, 0, ""}, // a byte-order mark
+        {"wait 0x10\n", 2, 1, "usage: wait SECONDS"},
+        {"wait inf\n", 2, 1, "usage: wait SECONDS"},
+        {"wait 1e3\nwait .5\n", 0, 0, ""},
+        {std::string("\n\x7f"
+                     "ELF\x01\x00\xff\xfe 2\n",
+                     11),
+         2, 2, "unknown command \"\\x7FELF\\x01\\x00\\xFF\\xFE\""},
+        {"press 按键\n", 2, 1, "unknown key \"按键\""},
+        {"set bit:D5 1\n", 2, 1, "\"bit:D5\": D is a byte variable, not a bit variable"},
+        {"set bit:Q5 1\n", 2, 1, "unknown variable \"bit:Q5\""},
     };
     for (const Case &c : cases) {
         ScriptFixture f;
@@ -59,6 +74,16 @@ TEST(SimulatorScript, ExitCodesAndLines) {
         EXPECT_EQ(out.line, c.line) << c.script;
         EXPECT_EQ(out.message, c.message) << c.script;
     }
+}
+
+TEST(SimulatorScript, NotesComeWithTheLineThatCausedThem) {
+    ScriptFixture f;
+    // A one-minute screen saver.
+    f.project.projectSettings = hex2(1) + hex4(0xFFFF) + hex2(1) + "101" + "0" + hex4(998) + "0" + hex4(999);
+    ASSERT_EQ(f.run("press F1\n\nwait 61 # dark now\npress F1\nexpect M4 1\n").exitCode, 0);
+    ASSERT_EQ(f.notes.size(), 1u);
+    EXPECT_EQ(f.notes[0].first, 3);
+    EXPECT_EQ(f.notes[0].second, "屏保：背光关闭");
 }
 
 TEST(SimulatorScript, RenderWritesBlackOnWhiteOneDotPerPixel) {
