@@ -287,7 +287,8 @@ TEST(Insight, LintXrefAndDiff) {
         addressName(broken.variables[static_cast<std::size_t>(coil)], getField(slots[3], functionKey::bitAddress));
     Finished xref = cli({"xref", "--csv", home.file("coil.grix")});
     EXPECT_EQ(xref.code, 0) << xref.err;
-    EXPECT_EQ(xref.out, "address,picture,organ,type,access\r\n" + coilName + ",1,3,功能按键,写\r\n");
+    EXPECT_EQ(xref.out, "address,picture,organ,type,access,units,first\r\n" + coilName + ",1,3,功能按键,写,1," +
+                            coilName + "\r\n");
     xref = cli({"xref", "--json", home.file("coil.grix")});
     EXPECT_NE(xref.out.find("\"address\": \"" + coilName + "\""), std::string::npos) << xref.out;
 

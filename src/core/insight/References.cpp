@@ -147,8 +147,8 @@ std::vector<AddressUse> settingsAddressUses(const CProject &project) {
         const std::vector<int> list = associationVariables(project);
         uses.push_back(
             settingUse(listEntry(list, s.passAssoc), s.passAssoc, s.passAddress, 1, Access::Read, "口令控制寄存器"));
-        uses.push_back(
-            settingUse(listEntry(list, s.picAssoc), s.picAssoc, s.picAddress, 1, Access::Read, "画面控制寄存器"));
+        uses.push_back(settingUse(listEntry(list, s.picAssoc), s.picAssoc, s.picAddress, 1, Access::ReadWrite,
+                                  "画面控制寄存器")); // the panel writes the picture it shows
     }
     if (!project.rationSettings.empty()) {
         std::vector<AddressUse> ration = rationBlockUses(project, Access::ReadWrite, Access::ReadWrite);
