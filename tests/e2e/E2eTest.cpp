@@ -9,6 +9,7 @@
 #include "core/model/Activation.h"
 #include "core/model/Organs.h"
 #include "core/model/ProjectFile.h"
+#include "core/settings/ProjectSettings.h"
 #include "core/text/Gbk.h"
 
 #include <gtest/gtest.h>
@@ -316,6 +317,43 @@ TEST(Insight, LintXrefAndDiff) {
         Finished bad = cli(args);
         EXPECT_EQ(bad.code, 2) << args[0] << bad.err;
     }
+}
+
+// The git textconv route shows no more of the panel passphrase than diff:
+// only whether one is set.
+TEST(Insight, RedactedDumpHidesThePassphrase) {
+    Home home;
+    std::unique_ptr<CProject> project = shippedProject(home);
+    ASSERT_TRUE(project);
+    ProjectSettings s = defaultProjectSettings(*project);
+    s.panelPassphrase = 4660; // "1234" in the record
+    project->projectSettings = formatProjectSettings(s);
+    ASSERT_TRUE(writeProject(home.file("a.grix"), *project));
+    s.panelPassphrase = 22136; // "5678"
+    project->projectSettings = formatProjectSettings(s);
+    ASSERT_TRUE(writeProject(home.file("b.grix"), *project));
+    s.panelPassphrase = kNoPassphrase;
+    project->projectSettings = formatProjectSettings(s);
+    ASSERT_TRUE(writeProject(home.file("none.grix"), *project));
+    auto cli = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {kCli, "--home", home.path});
+        return runToEnd(args);
+    };
+    Finished plain = cli({"dump", home.file("a.grix")});
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    ASSERT_NE(plain.out.find("1234"), std::string::npos); // the fault the option is for
+    Finished a = cli({"dump", "--redact", home.file("a.grix")});
+    Finished b = cli({"dump", "--redact", home.file("b.grix")});
+    Finished none = cli({"dump", "--redact", home.file("none.grix")});
+    EXPECT_EQ(a.code, 0) << a.err;
+    EXPECT_EQ(a.out.find("1234"), std::string::npos) << a.out;
+    EXPECT_NE(a.out.find("****"), std::string::npos) << a.out;
+    EXPECT_EQ(b.out.find("5678"), std::string::npos) << b.out;
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_NE(none.out.find("ffff"), std::string::npos) << none.out;
+    Finished diff = cli({"diff", home.file("a.grix"), home.file("b.grix")});
+    EXPECT_EQ(diff.code, 1);
+    EXPECT_EQ(diff.out, "工程 口令: 已更改\n");
 }
 
 } // namespace

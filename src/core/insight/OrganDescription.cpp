@@ -14,7 +14,7 @@ namespace grix {
 
 namespace {
 
-std::string quoted(std::string_view gbkText) { return "\"" + displayText(gbkText) + "\""; }
+std::string quoted(std::string_view gbkText) { return quotedText(displayText(gbkText)); }
 
 std::string num(long long v) { return std::to_string(v); }
 
@@ -89,6 +89,21 @@ BitmapList pictureBitmapSizes(const CProject &project, int number, const StyleDa
                 list.add(Bitmap{name, w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w * h), 0)});
         }
     return list;
+}
+
+std::string quotedText(std::string_view utf8) {
+    std::string out = "\"";
+    for (char c : utf8) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out + "\"";
 }
 
 std::vector<Property> organProperties(const CProject &project, std::string_view r) {

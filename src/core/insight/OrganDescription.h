@@ -27,6 +27,10 @@ std::vector<Property> settingsProperties(const CProject &project);
 // past its library, the list lacks the name and the bitmap measures 16 x 16.
 BitmapList pictureBitmapSizes(const CProject &project, int number, const StyleData *styles);
 
+// A UTF-8 text between quotes that cannot end early: quotes, backslashes and
+// line breaks inside are escaped.
+std::string quotedText(std::string_view utf8);
+
 // Short forms for tables.
 std::string organSizeText(const CProject &project, std::string_view record, const BitmapList &bitmaps); // "48×16"
 std::string organAddressText(const CProject &project, std::string_view record); // "D100 (写)" ...

@@ -252,8 +252,10 @@ TEST(DiffTest, InsertedPictureAndOrganShowAsOneAdditionEach) {
     setStaticText(p2[2], gbk("新增文字"));
     setField(p2[0], header::organCount, 3);
     const std::string out = joined(diffProjects(a.project, b));
-    EXPECT_EQ(out, "画面 1→2 元件 2 静态信息: 新增 (位置 (0,0) \"新增文字\")\n"
-                   "画面 1: 新增 (描述 \"新画面\", 0 个元件)\n");
+    EXPECT_EQ(out, "画面 1: 新增 (描述 \"新画面\", 0 个元件)\n"
+                   "画面 1→2: 移动\n"
+                   "画面 1→2 元件 2 静态信息: 新增 (位置 (0,0) \"新增文字\")\n"
+                   "画面 2→3: 移动\n");
 }
 
 TEST(DiffTest, RemovedOrganAndChangedTextInUtf8) {
