@@ -2,6 +2,7 @@
 
 #include "core/insight/CrossReference.h"
 #include "core/insight/Lint.h"
+#include "core/insight/Navigation.h"
 #include "core/insight/OrganDescription.h"
 #include "core/insight/References.h"
 #include "core/insight/SpaceBudget.h"
@@ -74,6 +75,67 @@ img.picture { border: 1px solid #555; image-rendering: pixelated; }
 </style>
 )";
 
+// Compile log lines that report a fault: they end in "!", notes in "。".
+std::vector<std::string> faultLines(const std::string &log) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at < log.size()) {
+        std::size_t end = log.find('\n', at);
+        if (end == std::string::npos)
+            end = log.size();
+        std::string line = log.substr(at, end - at);
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.pop_back();
+        if (!line.empty() && (line.back() == '!' || line.find("错误") != std::string::npos) &&
+            line.find("无错误") == std::string::npos && line.find("没有检查出错误") == std::string::npos)
+            out.push_back(line);
+        at = end + 1;
+    }
+    return out;
+}
+
+// The picture a key function leads to, for the key map.
+std::string keyAction(const CProject &p, const std::string &r) {
+    std::string out = organFormatText(r);
+    if (getField(r, functionKey::keyFunction) == 2 && getField(r, functionKey::jumpKind) == 0) {
+        const int to = getField(r, functionKey::jumpPicture);
+        if (to >= 1 && to <= pictureCountSafe(p))
+            out += " \"" + displayText(headerDescription(p.organs[static_cast<std::size_t>(to - 1)][0])) + "\"";
+        else
+            out += " (不存在)";
+    }
+    const std::string address = organAddressText(p, r);
+    if (!address.empty())
+        out += ", " + address;
+    return out;
+}
+
+// Every function key of a picture by its key name, and the ∧/∨ keys that no
+// function key takes over.
+std::string keyMap(const CProject &p, int picture) {
+    const PictureSlots &records = p.organs[static_cast<std::size_t>(picture - 1)];
+    std::string rows;
+    for (int k = 1; k <= pictureOrganCountSafe(p, picture); ++k) {
+        const std::string &r = records[static_cast<std::size_t>(k)];
+        if (organType(r) != 3)
+            continue;
+        const int key = getField(r, functionKey::keyIndex);
+        const std::string name = key >= 0 && key < std::min(p.screen.keyCount, kMaxKeys)
+                                     ? displayText(p.screen.keyName[static_cast<std::size_t>(key)])
+                                     : std::to_string(key) + " (不存在)";
+        rows += row({name, std::to_string(k), keyAction(p, r), getField(r, functionKey::hidden) == 1 ? "是" : "否",
+                     getField(r, functionKey::encrypted) == 1 ? "是" : "否"});
+    }
+    for (const PictureLink &l : pictureLinks(p))
+        if (l.from == picture && (l.kind == LinkKind::Up || l.kind == LinkKind::Down))
+            rows +=
+                row({l.kind == LinkKind::Up ? "∧" : "∨", "", "画面顺序 → 画面 " + std::to_string(l.to), "否", "否"});
+    if (rows.empty())
+        return "<p class=\"keys\">本画面没有功能按键。</p>\n";
+    return "<table class=\"keys\" data-picture=\"" + std::to_string(picture) + "\">\n" +
+           row({"按键", "元件", "功能", "隐形", "加密"}, "th") + rows + "</table>\n";
+}
+
 } // namespace
 
 CProjectReport::CProjectReport(const CProject &project, const CompileOptions &options, std::string title)
@@ -111,6 +173,19 @@ std::string CProjectReport::build(ImageSource source) const {
                     esc(title_) + "</title>\n" + kStyle + "</head><body>\n";
     h += "<h1>工程报告: " + esc(title_) + "</h1>\n";
 
+    // A project that does not compile must not read as sound: the compile's
+    // faults and log come first.
+    const CompileOutput &compile = pictures_.compile;
+    const bool compiled = compile.errorCount == 0 && !compile.image.empty();
+    if (!compiled) {
+        const std::string log = gbkToUtf8Lossy(compile.logGbk);
+        h += "<div class=\"compile-errors\">\n<p class=\"error\">错误: 工程编译未通过, 发现 " +
+             std::to_string(compile.errorCount) + " 处错误。</p>\n<ul class=\"error\">\n";
+        for (const std::string &line : faultLines(log))
+            h += "<li class=\"error\">" + esc(line) + "</li>\n";
+        h += "</ul>\n<p class=\"error\">编译日志:</p>\n<pre class=\"error\">" + esc(log) + "</pre>\n</div>\n";
+    }
+
     // Header: models, link and settings (ration and alarms have their own parts).
     h += "<h2 id=\"header\">工程概要</h2>\n<table class=\"header\">\n";
     const int widthDots = static_cast<int>(static_cast<float>(p.screen.canvasWidth) / p.screen.scale);
@@ -128,8 +203,10 @@ std::string CProjectReport::build(ImageSource source) const {
     h += "</table>\n";
 
     h += "<h2 id=\"lint\">检查结果</h2>\n";
-    if (lintLines_.empty())
+    if (lintLines_.empty() && compiled)
         h += "<p>没有发现问题。</p>\n";
+    else if (lintLines_.empty())
+        h += "<p class=\"error\">检查没有发现问题, 但工程编译未通过 (见上)。</p>\n";
     else {
         h += "<ul class=\"lint\">\n";
         for (const std::string &line : lintLines_)
@@ -160,7 +237,7 @@ std::string CProjectReport::build(ImageSource source) const {
             h += row({std::to_string(k), organTypeName(organType(r)), props[1].second, organSizeText(p, r, bitmaps),
                       organAddressText(p, r), organFormatText(r), organTextSummary(r)});
         }
-        h += "</table>\n";
+        h += "</table>\n" + keyMap(p, n);
     }
 
     h += "<h2 id=\"xref\">交叉引用</h2>\n<table class=\"xref\">\n" + row({"地址", "画面-元件", "类型", "读写"}, "th");
@@ -179,7 +256,7 @@ std::string CProjectReport::build(ImageSource source) const {
         h += "<table class=\"alarms\">\n" + row({"序号", "地址", "报警内容"}, "th");
         for (std::size_t i = 0; i < a.texts.size(); ++i)
             h += row({std::to_string(i + 1), v ? displayText(alarmAddressText(*v, a.start, static_cast<int>(i))) : "?",
-                      displayText(a.texts[i])});
+                      readableInfoText(a.texts[i])});
         h += "</table>\n";
     }
 
@@ -201,11 +278,11 @@ std::string CProjectReport::build(ImageSource source) const {
         char share[128];
         std::snprintf(share, sizeof share, "下载数据 %d 字节, 可用 %d 字节, 占 %.1f%%。", used, budget.availableBytes,
                       100.0 * used / budget.availableBytes);
-        h += std::string("<p class=\"share\">") + share + "</p>\n";
+        h += std::string(used > budget.availableBytes ? "<p class=\"share error\">" : "<p class=\"share\">") + share +
+             "</p>\n";
     } else {
         h += "<p class=\"share error\">工程编译未通过, 可用 " + std::to_string(budget.availableBytes) +
-             " 字节; 实际使用空间未知。编译日志:</p>\n<pre>" + esc(gbkToUtf8Lossy(pictures_.compile.logGbk)) +
-             "</pre>\n";
+             " 字节; 实际使用空间未知 (编译日志见报告开头)。</p>\n";
     }
     h += "<table class=\"space-pictures\">\n" + row({"画面", "字节"}, "th");
     for (std::size_t i = 0; i < budget.pictureBytes.size(); ++i)

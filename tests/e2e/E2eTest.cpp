@@ -319,6 +319,79 @@ TEST(Insight, LintXrefAndDiff) {
     }
 }
 
+// What the commissioning report tells an engineer: compile faults first and
+// in red, each picture's key map, trend sampling, engineering limits, only
+// whether a passphrase is set, bitmap tags by style name; and nothing on the
+// console without a runtime directory.
+TEST(Insight, ReportTellsWhatCommissioningNeeds) {
+    Home home;
+    std::unique_ptr<CProject> project = shippedProject(home);
+    ASSERT_TRUE(project);
+    // A controller with trend graphs: the integrated device has none.
+    auto devices = readRecordList(home.file("device.lib"));
+    ASSERT_TRUE(devices && devices->size() > 2);
+    ASSERT_TRUE(activateCommDevice(*project, (*devices)[2]));
+    project->deviceName = parseCommDevice((*devices)[2])->name;
+    auto &slots = project->organs[0];
+    setStaticText(slots[2], "<i>U0001</i>" + gbk("温度"));
+    slots[3] = makeOrganRecord(*project, OrganType::TrendGraph, 0, 40);
+    setField(slots[3], graph::points, 30);
+    setField(slots[3], graph::interval, 7);
+    setField(slots[3], graph::fullScale, 100);
+    setField(slots[3], graph::width, 32);
+    setField(slots[3], graph::height, 16);
+    slots[4] = makeOrganRecord(*project, OrganType::DataDisplay, 100, 0);
+    setField(slots[4], dataDisplay::dataKind, 1);
+    setField(slots[4], dataDisplay::inputUpper, 1000);
+    setField(slots[4], dataDisplay::engLower, -50);
+    setField(slots[4], dataDisplay::engUpper, 150);
+    slots[5] = makeOrganRecord(*project, OrganType::FunctionKey, 100, 40);
+    setField(slots[5], functionKey::keyFunction, 2);
+    setField(slots[5], functionKey::jumpPicture, 1);
+    setField(slots[5], functionKey::hidden, 1);
+    setField(slots[5], functionKey::encrypted, 1);
+    setField(slots[0], header::organCount, 5);
+    ProjectSettings s = defaultProjectSettings(*project);
+    s.panelPassphrase = 4660;
+    s.picAddress = s.passAddress + 1;
+    project->projectSettings = formatProjectSettings(s);
+    ASSERT_TRUE(writeProject(home.file("p.grix"), *project));
+    const std::string keyName = gbkToUtf8Lossy(project->screen.keyName[0]);
+
+    auto report = [&](const std::string &grix) {
+        return runToEnd({"/usr/bin/env", "-u", "XDG_RUNTIME_DIR", kCli, "--home", home.path, "report", grix, "-o",
+                         home.file("r.html"), "--pdf", home.file("r.pdf")});
+    };
+    Finished run = report(home.file("p.grix"));
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string html = slurp(home.file("r.html"));
+    EXPECT_NE(html.find("30 点, 每 7 秒"), std::string::npos);
+    EXPECT_NE(html.find("工程量 -50~150"), std::string::npos);
+    EXPECT_NE(html.find("<table class=\"keys\" data-picture=\"1\">"), std::string::npos);
+    EXPECT_NE(html.find("<tr><td>" + keyName +
+                        "</td><td>5</td><td>画面跳转 → 画面 1 &quot;主画面&quot;</td><td>是</td>"
+                        "<td>是</td></tr>"),
+              std::string::npos)
+        << html.substr(html.find("class=\"keys\""), 600);
+    EXPECT_NE(html.find("<tr><td>口令</td><td>已设置</td></tr>"), std::string::npos);
+    EXPECT_NE(html.find("<td>[U0001]温度</td>"), std::string::npos);
+    EXPECT_EQ(html.find("&lt;i&gt;U0001"), std::string::npos);
+    EXPECT_EQ(html.find("compile-errors"), std::string::npos) << html.substr(0, html.find("<h2"));
+
+    // Lint has nothing to say about nine digits, the compile has.
+    setField(slots[4], dataDisplay::digits, 9);
+    ASSERT_TRUE(writeProject(home.file("fault.grix"), *project));
+    run = report(home.file("fault.grix"));
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string faulty = slurp(home.file("r.html"));
+    const std::size_t errors = faulty.find("<div class=\"compile-errors\">");
+    ASSERT_NE(errors, std::string::npos);
+    EXPECT_LT(errors, faulty.find("<h2"));
+    EXPECT_NE(faulty.find("<li class=\"error\">错误:画面 1 元件 4 的显示位数不能超过8位!</li>"), std::string::npos);
+    EXPECT_EQ(faulty.find("没有发现问题。"), std::string::npos);
+}
+
 // The git textconv route shows no more of the panel passphrase than diff:
 // only whether one is set.
 TEST(Insight, RedactedDumpHidesThePassphrase) {

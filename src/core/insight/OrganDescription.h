@@ -36,5 +36,8 @@ std::string organSizeText(const CProject &project, std::string_view record, cons
 std::string organAddressText(const CProject &project, std::string_view record); // "D100 (写)" ...
 std::string organFormatText(std::string_view record);                           // data display digits, graph scales ...
 std::string organTextSummary(std::string_view record);                          // texts, lamp styles (UTF-8)
+// An info or alarm text for reading (UTF-8): a bitmap tag reads as its style
+// name, "[U0001]", as in the organ list.
+std::string readableInfoText(std::string_view gbkText);
 
 } // namespace grix
