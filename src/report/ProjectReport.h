@@ -9,6 +9,7 @@
 #include "core/model/Project.h"
 #include "report/NavigationDiagram.h"
 #include "report/PictureImages.h"
+#include "report/ReportBlocks.h"
 
 #include <QImage>
 #include <QString>
@@ -28,15 +29,14 @@ public:
     // UTF-8 HTML with every image embedded as a data: URI.
     std::string html() const;
     Status writeHtml(const std::string &path) const;
-    // A4 PDF through QTextDocument; the diagram is drawn as an image there.
+    // A4 PDF of the same blocks, laid out page by page: headings stay with
+    // what follows, rows and diagram boxes are never cut, no page is blank.
     Status writePdf(const std::string &path) const;
 
     const PictureImages &pictures() const { return pictures_; }
 
 private:
-    enum class ImageSource { DataUri, Resource };
-    std::string build(ImageSource source) const;
-    std::string imageTag(const QString &name, const QImage &image, ImageSource source, const std::string &cls) const;
+    std::vector<ReportBlock> blocks() const;
 
     const CProject &project_;
     CompileOptions options_;

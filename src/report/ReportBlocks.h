@@ -1,0 +1,45 @@
+#pragma once
+// The report as a flow of blocks (headings, paragraphs, tables, images ...),
+// written once and shown two ways: as HTML, and laid out page by page into a
+// PDF, where headings stay with what follows them, nothing wider or taller
+// than a page is cut and no page is left blank.
+#include "report/NavigationDiagram.h"
+
+#include <QImage>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+class QPagedPaintDevice;
+
+namespace grix::report {
+
+struct ReportBlock {
+    enum class Kind { Heading, Paragraph, Preformatted, List, Table, Image, Diagram, Html };
+    Kind kind = Kind::Paragraph;
+    int level = 1;                              // heading level
+    std::string id;                             // heading anchor
+    std::string cls;                            // class of the paragraph, list, table, image; "error" shows red
+    std::string text;                           // heading, paragraph and preformatted text; raw HTML for Kind::Html
+    std::string itemCls;                        // class of every list item
+    std::vector<std::string> items;             // list items
+    std::string attributes;                     // further table attributes: " data-picture=\"1\""
+    std::vector<std::string> header;            // table header cells (none: no header row)
+    std::vector<std::vector<std::string>> rows; // table cells
+    QString imageName;                          // "picture-1.png"
+    QImage image;                               // image blocks
+    const NavigationDiagram *diagram = nullptr; // the diagram block
+};
+
+// Escaped for HTML text and attribute values.
+std::string htmlEscape(std::string_view s);
+// One table row of escaped cells.
+std::string htmlRow(const std::vector<std::string> &cells, const char *tag = "td");
+// The blocks as the body of an HTML page; images as data: URIs.
+std::string blocksToHtml(const std::vector<ReportBlock> &blocks);
+// The blocks laid out on the pages of `device` (A4 with margins); false when
+// painting could not start.
+bool blocksToPages(const std::vector<ReportBlock> &blocks, QPagedPaintDevice &device);
+
+} // namespace grix::report
