@@ -39,8 +39,10 @@ QImage blankScreen(const CProject &project) {
     return image;
 }
 
-// Slot numbers in small red tags at each organ's top-left corner (outlines
-// too when the picture could not be drawn from the image).
+// Slot numbers in small red tags beside each organ, so that they hide none of
+// its dots: left of it, else right, above or below, where the tag fits on
+// the picture (outlines too when the picture could not be drawn from the
+// image).
 void markOrgans(QImage &image, const CProject &project, int number, const CompileOptions &options, bool outlines) {
     QPainter p(&image);
     QFont font;
@@ -50,18 +52,32 @@ void markOrgans(QImage &image, const CProject &project, int number, const Compil
     const BitmapList bitmaps = pictureBitmapSizes(project, number, &options.styles);
     const PictureSlots &records = project.organs[static_cast<std::size_t>(number - 1)];
     const float scale = project.screen.scale > 0 ? project.screen.scale : 1.0f;
+    const QRect picture = image.rect();
     for (int k = 1; k <= pictureOrganCountSafe(project, number); ++k) {
         const std::string &r = records[static_cast<std::size_t>(k)];
-        const int x = getField(r, organ::x) * kDotPixels;
-        const int y = getField(r, organ::y) * kDotPixels;
+        const OrganExtent e = organExtent(r, project.screen, bitmaps);
+        const QRect organBox(getField(r, organ::x) * kDotPixels, getField(r, organ::y) * kDotPixels,
+                             static_cast<int>(e.width / scale * kDotPixels + 0.5f),
+                             static_cast<int>(e.height / scale * kDotPixels + 0.5f));
         if (outlines) {
-            const OrganExtent e = organExtent(r, project.screen, bitmaps);
             p.setPen(QPen(kInk, 1));
             p.setBrush(Qt::NoBrush);
-            p.drawRect(QRectF(x, y, e.width / scale * kDotPixels - 1, e.height / scale * kDotPixels - 1));
+            p.drawRect(organBox.adjusted(0, 0, -1, -1));
         }
         const QString label = QString::number(k);
-        const QRect box(x, y, p.fontMetrics().horizontalAdvance(label) + 4, p.fontMetrics().height());
+        const QSize size(p.fontMetrics().horizontalAdvance(label) + 4, p.fontMetrics().height());
+        const QRect candidates[] = {
+            QRect(QPoint(organBox.left() - size.width(), organBox.top()), size),
+            QRect(QPoint(organBox.left() + organBox.width(), organBox.top()), size),
+            QRect(QPoint(organBox.left(), organBox.top() - size.height()), size),
+            QRect(QPoint(organBox.left(), organBox.top() + organBox.height()), size),
+        };
+        QRect box(organBox.topLeft(), size); // no room beside: on the corner as before
+        for (const QRect &c : candidates)
+            if (picture.contains(c)) {
+                box = c;
+                break;
+            }
         p.fillRect(box, kMark);
         p.setPen(Qt::white);
         p.drawText(box, Qt::AlignCenter, label);

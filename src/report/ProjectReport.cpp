@@ -307,7 +307,7 @@ std::string CProjectReport::html() const {
 
 Status CProjectReport::writeHtml(const std::string &path) const { return writeFileAtomic(path, html()); }
 
-Status CProjectReport::writePdf(const std::string &path) const {
+Status CProjectReport::writePdf(const std::string &path, PageLayout *layout) const {
     QByteArray pdf;
     {
         QBuffer buffer(&pdf);
@@ -318,7 +318,7 @@ Status CProjectReport::writePdf(const std::string &path) const {
         writer.setResolution(96);
         writer.setTitle(QString::fromStdString("工程报告 " + title_));
         writer.setCreator("grix-cli");
-        if (!blocksToPages(blocks(), writer))
+        if (!blocksToPages(blocks(), writer, layout))
             return Status::failure("PDF 生成失败");
     }
     if (pdf.isEmpty())

@@ -31,13 +31,14 @@ public:
     Status writeHtml(const std::string &path) const;
     // A4 PDF of the same blocks, laid out page by page: headings stay with
     // what follows, rows and diagram boxes are never cut, no page is blank.
-    Status writePdf(const std::string &path) const;
+    // `layout`, when given, receives where everything went on the pages.
+    Status writePdf(const std::string &path, PageLayout *layout = nullptr) const;
 
     const PictureImages &pictures() const { return pictures_; }
-
-private:
+    // The content both forms show, in order.
     std::vector<ReportBlock> blocks() const;
 
+private:
     const CProject &project_;
     CompileOptions options_;
     std::string title_;

@@ -6,6 +6,7 @@
 #include "report/NavigationDiagram.h"
 
 #include <QImage>
+#include <QRectF>
 #include <QString>
 
 #include <string>
@@ -38,8 +39,22 @@ std::string htmlEscape(std::string_view s);
 std::string htmlRow(const std::vector<std::string> &cells, const char *tag = "td");
 // The blocks as the body of an HTML page; images as data: URIs.
 std::string blocksToHtml(const std::vector<ReportBlock> &blocks);
-// The blocks laid out on the pages of `device` (A4 with margins); false when
-// painting could not start.
-bool blocksToPages(const std::vector<ReportBlock> &blocks, QPagedPaintDevice &device);
+// Where the page layout put each piece of a block (a line, a row, an image,
+// a slice of the diagram), in the page's paint area.
+struct PlacedPiece {
+    int page = 0;          // 0-based
+    std::size_t block = 0; // index into the blocks
+    QRectF rect;
+    QRectF source; // diagram slices: the part of the diagram shown
+};
+struct PageLayout {
+    QSizeF area; // paint area of a page
+    int pages = 0;
+    std::vector<PlacedPiece> pieces;
+};
+
+// The blocks laid out on the pages of `device`; false when painting could
+// not start. `layout`, when given, receives where everything went.
+bool blocksToPages(const std::vector<ReportBlock> &blocks, QPagedPaintDevice &device, PageLayout *layout = nullptr);
 
 } // namespace grix::report

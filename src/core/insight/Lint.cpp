@@ -47,6 +47,7 @@ public:
         checkSettings();
         const std::vector<int> navigation = navigationFindings();
         for (int pic = 1; pic <= pictureCountSafe(project); ++pic) {
+            pictureFirst_ = findings.size();
             if (navigation[static_cast<std::size_t>(pic)] == 1)
                 add("L006", pic, 0,
                     format("从初始画面 %lld 出发,没有按键或 ∧/∨ 通向这个画面", initialPictureOf(project)));
@@ -61,6 +62,7 @@ public:
 private:
     const CProject &project;
     const StyleData *styles;
+    std::size_t pictureFirst_ = 0; // the current picture's first finding
 
     void add(const char *code, int picture, int organ, std::string message) {
         findings.push_back({code, rulesByCode().at(code).severity, picture, organ, std::move(message)});
@@ -363,9 +365,12 @@ private:
                             std::to_string(text) + " 重叠,画在文字" + (k > text ? "之上" : "之下"));
                     break;
                 }
-        std::stable_sort(findings.begin(), findings.end(), [](const Finding &a, const Finding &b) {
-            return std::tie(a.picture, a.organ) < std::tie(b.picture, b.organ);
-        });
+        // The overlap findings come last: put this picture's findings back in
+        // slot order.
+        std::stable_sort(findings.begin() + static_cast<std::ptrdiff_t>(pictureFirst_), findings.end(),
+                         [](const Finding &a, const Finding &b) {
+                             return std::tie(a.picture, a.organ) < std::tie(b.picture, b.organ);
+                         });
     }
 
     // Input limits bound what is entered, so only on a settable display.
