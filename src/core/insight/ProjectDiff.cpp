@@ -218,10 +218,15 @@ public:
                                      sameVariables(a, b)) {}
 
     std::vector<std::string> run() {
-        for (const std::string &line : propertyChanges(settingsProperties(a_), settingsProperties(b_)))
+        const std::vector<std::string> settings = propertyChanges(settingsProperties(a_), settingsProperties(b_));
+        for (const std::string &line : settings)
             lines.push_back("工程 " + line);
+        std::vector<std::string> named = settings;
+        const std::size_t before = lines.size();
         passphraseChange();
-        storedBytes();
+        if (lines.size() > before)
+            named.push_back("口令");
+        storedBytes(named);
         comparePictures();
         return std::move(lines);
     }
@@ -245,22 +250,31 @@ private:
     }
 
     // Fields the words above do not show: the reserved words, and settings
-    // records whose bytes differ where no named field does.
-    void storedBytes() {
+    // records whose bytes differ where none of their named fields does.
+    void storedBytes(const std::vector<std::string> &settingsLines) {
         if (a_.reserved1 != b_.reserved1)
             lines.push_back("工程 保留字段 1: " + std::to_string(a_.reserved1) + " → " + std::to_string(b_.reserved1));
         if (a_.reserved2 != b_.reserved2)
             lines.push_back("工程 保留字段 2: " + std::to_string(a_.reserved2) + " → " + std::to_string(b_.reserved2));
-        if (!lines.empty())
-            return;
+        auto named = [&](const std::function<bool(const std::string &)> &mine) {
+            return std::any_of(settingsLines.begin(), settingsLines.end(), mine);
+        };
+        auto startsWith = [](const std::string &line, const char *prefix) { return line.rfind(prefix, 0) == 0; };
+        const bool ration = named([&](const std::string &l) { return startsWith(l, "配方"); });
+        const bool alarm = named([&](const std::string &l) { return startsWith(l, "报警"); });
+        const bool project = named([&](const std::string &l) {
+            for (const char *name : {"初始画面号", "口令", "屏保", "工程设置"})
+                if (startsWith(l, name))
+                    return true;
+            return false;
+        });
         // The bytes are not shown: the project settings hold the passphrase.
-        const std::pair<const std::string CProject::*, const char *> records[] = {
-            {&CProject::projectSettings, "工程设置"},
-            {&CProject::rationSettings, "配方设置"},
-            {&CProject::alarmSettings, "报警设置"}};
-        for (const auto &[record, name] : records)
-            if (a_.*record != b_.*record)
-                lines.push_back(std::string("工程 ") + name + ": 记录的字节改变 (各字段相同)");
+        if (a_.projectSettings != b_.projectSettings && !project)
+            lines.push_back("工程 工程设置: 记录的字节改变 (各字段相同)");
+        if (a_.rationSettings != b_.rationSettings && !ration)
+            lines.push_back("工程 配方设置: 记录的字节改变 (各字段相同)");
+        if (a_.alarmSettings != b_.alarmSettings && !alarm)
+            lines.push_back("工程 报警设置: 记录的字节改变 (各字段相同)");
     }
 
     std::string newNumber(int oldNumber) const {

@@ -48,6 +48,7 @@ const DiffCase kCases[] = {
     {"DownTargetChanged", [](CProject &b) { setField(b.organs[0][0], header::downPicture, 1); },
      "画面 1: ∨ 目标: 画面 2 → 画面 1\n"},
     {"ReservedFieldChanged", [](CProject &b) { b.reserved1 = 5; }, "工程 保留字段 1: 0 → 5\n"},
+
     {"PictureInsertedInFront",
      [](CProject &b) {
          b.organs.insert(b.organs.begin(), PictureSlots{});
@@ -147,6 +148,21 @@ TEST(DiffTest, ProjectsEqualInEveryStoredByteHaveNoLines) {
     CProject b = a.project;
     renumber(b); // the same targets written again
     EXPECT_TRUE(diffProjects(a.project, b).empty());
+}
+
+TEST(DiffTest, SettingsBytesThatNoFieldShowsAreStillADifference) {
+    TwoPictures a;
+    AlarmSettings alarms = defaultAlarmSettings(a.project);
+    alarms.texts = {"A"};
+    a.project.alarmSettings = formatAlarmSettings(alarms);
+    CProject b = a.project;
+    b.alarmSettings += "zz"; // past the last alarm text: no field reads it
+    b.baudRate = 19200;
+    std::string out;
+    for (const std::string &line : diffProjects(a.project, b))
+        out += line + "\n";
+    EXPECT_EQ(out, "工程 波特率: 9600 → 19200\n"
+                   "工程 报警设置: 记录的字节改变 (各字段相同)\n");
 }
 
 } // namespace
