@@ -390,6 +390,36 @@ TEST(Insight, ReportTellsWhatCommissioningNeeds) {
     EXPECT_LT(errors, faulty.find("<h2"));
     EXPECT_NE(faulty.find("<li class=\"error\">错误:画面 1 元件 4 的显示位数不能超过8位!</li>"), std::string::npos);
     EXPECT_EQ(faulty.find("没有发现问题。"), std::string::npos);
+
+    // Two hundred texts of two distinct characters each at 32 × 32 dots: the
+    // glyphs overflow the download area, which only the compile can tell.
+    setField(slots[4], dataDisplay::digits, 5);
+    auto &second = project->organs[1];
+    project->pictureCount = 2;
+    second[0] = makeHeader(1, 2, 200, gbk("溢出"));
+    for (int k = 1; k <= 200; ++k) {
+        second[static_cast<std::size_t>(k)] = makeOrganRecord(*project, OrganType::StaticInfo, 0, 0);
+        setField(second[static_cast<std::size_t>(k)], textAttr::charWidth, 32);
+        setField(second[static_cast<std::size_t>(k)], textAttr::charHeight, 32);
+        const int first = 2 * (k - 1);
+        std::string text;
+        for (int c = first; c < first + 2; ++c) {
+            text += static_cast<char>(0xb0 + c / 94);
+            text += static_cast<char>(0xa1 + c % 94);
+        }
+        setStaticText(second[static_cast<std::size_t>(k)], text);
+    }
+    setField(slots[0], header::downPicture, 2);
+    ASSERT_TRUE(writeProject(home.file("full.grix"), *project));
+    run = report(home.file("full.grix"));
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string full = slurp(home.file("r.html"));
+    const std::size_t top = full.find("<div class=\"compile-errors\">");
+    ASSERT_NE(top, std::string::npos);
+    EXPECT_LT(top, full.find("<h2"));
+    EXPECT_NE(full.find("<li class=\"error\">错误!下载数据地址溢出。</li>"), std::string::npos)
+        << full.substr(top, 800);
+    EXPECT_NE(full.find("<p class=\"share error\">下载数据 "), std::string::npos);
 }
 
 // The git textconv route shows no more of the panel passphrase than diff:
