@@ -161,6 +161,11 @@ void CInsightDock::showFinding(QTreeWidgetItem *row) {
     }
     // The slot may hold another organ now: check again, and show the same
     // fault where it is now (its organ number may have changed with it).
+    // After the double click is done with the row that the check replaces.
+    QTimer::singleShot(0, this, [this, f] { recheckAndShow(f); });
+}
+
+void CInsightDock::recheckAndShow(const Finding &f) {
     runLint();
     const Finding *now = nullptr;
     for (const Finding &g : findings_)

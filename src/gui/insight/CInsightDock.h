@@ -35,6 +35,7 @@ public:
 private:
     void showFinding(QTreeWidgetItem *row);
     void showFinding(const Finding &f);
+    void recheckAndShow(const Finding &f);
     // A fingerprint of what lint reads (selection marks aside).
     std::size_t projectFingerprint() const;
     void markStaleIfChanged();
