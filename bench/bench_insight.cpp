@@ -12,6 +12,15 @@
 
 #include <memory>
 
+#ifdef GRIX_BENCH_REPORT
+#include "report/ProjectReport.h"
+
+#include <QGuiApplication>
+
+#include <cstdlib>
+#include <filesystem>
+#endif
+
 namespace {
 
 using namespace grix;
@@ -44,13 +53,13 @@ std::unique_ptr<CProject> fullProject() {
     p->deviceName = d.name;
     p->pictureCount = kMaxPictures;
     for (int pic = 0; pic < kMaxPictures; ++pic) {
-        PictureSlots &slots = p->organs[static_cast<std::size_t>(pic)];
-        slots[0] = makeHeader(pic == 0 ? 1 : pic, pic + 2 > kMaxPictures ? kMaxPictures : pic + 2, kMaxOrgans, "");
+        PictureSlots &records = p->organs[static_cast<std::size_t>(pic)];
+        records[0] = makeHeader(pic == 0 ? 1 : pic, pic + 2 > kMaxPictures ? kMaxPictures : pic + 2, kMaxOrgans, "");
         for (int k = 1; k <= kMaxOrgans; ++k) {
             std::string r =
                 makeOrganRecord(*p, static_cast<OrganType>(k % kOrganTypeCount), (k * 8) % 240, (k / 30) * 28);
             setSelected(r, false);
-            slots[static_cast<std::size_t>(k)] = r;
+            records[static_cast<std::size_t>(k)] = r;
         }
     }
     return p;
@@ -87,5 +96,49 @@ void BM_DiffEveryPictureChanged(benchmark::State &state) {
         benchmark::DoNotOptimize(diffProjects(*a, *b));
 }
 BENCHMARK(BM_DiffEveryPictureChanged)->Unit(benchmark::kMillisecond);
+
+#ifdef GRIX_BENCH_REPORT
+// The commissioning report of 255 pictures of a panel's usual size: 16
+// organs each (texts, displays, keys, lamps, a bar and a trend graph), HTML
+// and PDF written to files, compile and picture drawing included.
+std::unique_ptr<CProject> reportProject() {
+    auto p = fullProject();
+    for (int pic = 0; pic < kMaxPictures; ++pic) {
+        PictureSlots &records = p->organs[static_cast<std::size_t>(pic)];
+        setField(records[0], header::organCount, 16);
+        for (int k = 1; k <= 16; ++k) {
+            std::string r =
+                makeOrganRecord(*p, static_cast<OrganType>(k % kOrganTypeCount), (k % 4) * 60, (k / 4) * 48);
+            setSelected(r, false);
+            if (organType(r) == 3) {
+                setField(r, functionKey::keyIndex, k % 8);
+                setField(r, functionKey::keyFunction, 2);
+                setField(r, functionKey::jumpPicture, (pic + k) % kMaxPictures + 1);
+            }
+            records[static_cast<std::size_t>(k)] = r;
+        }
+    }
+    return p;
+}
+
+void BM_Report255Pictures(benchmark::State &state) {
+    static int argc = 1;
+    static char name[] = "grix_bench";
+    static char *argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(argc, argv);
+    auto p = reportProject();
+    const std::filesystem::path dir = std::filesystem::temp_directory_path();
+    for (auto _ : state) {
+        report::CProjectReport report(*p, CompileOptions{}, "bench.grix");
+        if (!report.writeHtml((dir / "grix-bench-report.html").string()) ||
+            !report.writePdf((dir / "grix-bench-report.pdf").string()))
+            state.SkipWithError("report not written");
+    }
+    std::filesystem::remove(dir / "grix-bench-report.html");
+    std::filesystem::remove(dir / "grix-bench-report.pdf");
+}
+BENCHMARK(BM_Report255Pictures)->Unit(benchmark::kMillisecond)->Iterations(3);
+#endif
 
 } // namespace

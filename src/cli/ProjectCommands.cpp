@@ -17,7 +17,17 @@ namespace {
 struct ProjectOptions {
     std::string input;
     std::string output;
+    bool redact = false;
 };
+
+// The panel passphrase (characters 2-5 of the project settings) as "****"
+// when one is set; "ffff" (none) stays, so the dump still tells whether one
+// is set. For reading only: such a dump does not load back.
+void redactPassphrase(CProject &project) {
+    std::string &s = project.projectSettings;
+    if (s.size() >= 6 && s.compare(2, 4, "ffff") != 0 && s.compare(2, 4, "FFFF") != 0)
+        s.replace(2, 4, "****");
+}
 
 // Messages that do not name the file get its path in front.
 void reportFailure(const std::string &path, const std::string &message) {
@@ -33,6 +43,8 @@ int runDump(const GlobalOptions &global, const ProjectOptions &o) {
         reportFailure(o.input, st.message());
         return 1;
     }
+    if (o.redact)
+        redactPassphrase(*project);
     auto text = projectToJson(*project);
     if (!text) {
         reportFailure(o.input, text.message());
@@ -79,6 +91,8 @@ void registerProjectCommands(CLI::App &app, GlobalOptions &global) {
 
     auto *dump = app.add_subcommand("dump", "Print a project file as JSON (UTF-8) on standard output");
     dump->add_option("project", options->input, "Project file (.grix)")->required();
+    dump->add_flag("--redact", options->redact,
+                   "Print the panel passphrase as **** (for git textconv; such a dump does not load back)");
     dump->callback([&global, options] { global.exitCode = runDump(global, *options); });
 
     auto *load = app.add_subcommand("load", "Write a project file from its JSON form");

@@ -7,6 +7,7 @@
 
 #include <QGuiApplication>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -22,9 +23,38 @@ struct ReportOptions {
     int syslib = -1;
 };
 
+class RuntimeDirectory {
+public:
+    RuntimeDirectory() {
+        const char *given = std::getenv("XDG_RUNTIME_DIR");
+        if (given && *given)
+            return;
+        std::string pattern = (std::filesystem::temp_directory_path() / "grix-runtime-XXXXXX").string();
+        if (mkdtemp(pattern.data())) { // mode 0700
+            path_ = pattern;
+            setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
+        }
+    }
+    ~RuntimeDirectory() {
+        if (path_.empty())
+            return;
+        unsetenv("XDG_RUNTIME_DIR");
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    RuntimeDirectory(const RuntimeDirectory &) = delete;
+    RuntimeDirectory &operator=(const RuntimeDirectory &) = delete;
+
+private:
+    std::string path_;
+};
+
 int runReport(const GlobalOptions &global, const ReportOptions &o) {
     // Fonts and images need a GUI application; the offscreen platform needs no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without a runtime directory Qt warns on the console and falls back to a
+    // shared one in /tmp; a private one of our own lasts for this run.
+    const RuntimeDirectory runtime;
     int argc = 1;
     char name[] = "grix-cli";
     char *argv[] = {name, nullptr};

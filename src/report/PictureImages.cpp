@@ -9,6 +9,8 @@
 
 #include <QPainter>
 
+#include <vector>
+
 namespace grix::report {
 
 namespace {
@@ -39,8 +41,15 @@ QImage blankScreen(const CProject &project) {
     return image;
 }
 
-// Slot numbers in small red tags at each organ's top-left corner (outlines
-// too when the picture could not be drawn from the image).
+int overlap(const QRect &a, const QRect &b) {
+    const QRect both = a.intersected(b);
+    return both.isEmpty() ? 0 : both.width() * both.height();
+}
+
+// Slot numbers in small red tags beside each organ, so that they hide none of
+// its dots: left of it, right, above or below, wherever the tag fits on the
+// picture and covers least of the other organs and tags (outlines too when
+// the picture could not be drawn from the image).
 void markOrgans(QImage &image, const CProject &project, int number, const CompileOptions &options, bool outlines) {
     QPainter p(&image);
     QFont font;
@@ -50,18 +59,48 @@ void markOrgans(QImage &image, const CProject &project, int number, const Compil
     const BitmapList bitmaps = pictureBitmapSizes(project, number, &options.styles);
     const PictureSlots &records = project.organs[static_cast<std::size_t>(number - 1)];
     const float scale = project.screen.scale > 0 ? project.screen.scale : 1.0f;
+    const QRect picture = image.rect();
+    std::vector<QRect> organs;
     for (int k = 1; k <= pictureOrganCountSafe(project, number); ++k) {
         const std::string &r = records[static_cast<std::size_t>(k)];
-        const int x = getField(r, organ::x) * kDotPixels;
-        const int y = getField(r, organ::y) * kDotPixels;
+        const OrganExtent e = organExtent(r, project.screen, bitmaps);
+        organs.emplace_back(getField(r, organ::x) * kDotPixels, getField(r, organ::y) * kDotPixels,
+                            static_cast<int>(e.width / scale * kDotPixels + 0.5f),
+                            static_cast<int>(e.height / scale * kDotPixels + 0.5f));
+    }
+    std::vector<QRect> tags;
+    for (std::size_t i = 0; i < organs.size(); ++i) {
+        const QRect &organBox = organs[i];
         if (outlines) {
-            const OrganExtent e = organExtent(r, project.screen, bitmaps);
             p.setPen(QPen(kInk, 1));
             p.setBrush(Qt::NoBrush);
-            p.drawRect(QRectF(x, y, e.width / scale * kDotPixels - 1, e.height / scale * kDotPixels - 1));
+            p.drawRect(organBox.adjusted(0, 0, -1, -1));
         }
-        const QString label = QString::number(k);
-        const QRect box(x, y, p.fontMetrics().horizontalAdvance(label) + 4, p.fontMetrics().height());
+        const QString label = QString::number(static_cast<int>(i) + 1);
+        const QSize size(p.fontMetrics().horizontalAdvance(label) + 4, p.fontMetrics().height());
+        const QRect candidates[] = {
+            QRect(QPoint(organBox.left() - size.width(), organBox.top()), size),
+            QRect(QPoint(organBox.left() + organBox.width(), organBox.top()), size),
+            QRect(QPoint(organBox.left(), organBox.top() - size.height()), size),
+            QRect(QPoint(organBox.left(), organBox.top() + organBox.height()), size),
+        };
+        QRect box(organBox.topLeft(), size); // no room beside: on the corner
+        long best = -1;
+        for (const QRect &c : candidates) {
+            if (!picture.contains(c))
+                continue;
+            long covered = 0;
+            for (std::size_t j = 0; j < organs.size(); ++j)
+                if (j != i)
+                    covered += overlap(c, organs[j]);
+            for (const QRect &t : tags)
+                covered += 4L * overlap(c, t);
+            if (best < 0 || covered < best) {
+                best = covered;
+                box = c;
+            }
+        }
+        tags.push_back(box);
         p.fillRect(box, kMark);
         p.setPen(Qt::white);
         p.drawText(box, Qt::AlignCenter, label);

@@ -2,6 +2,7 @@
 
 #include "core/insight/CrossReference.h"
 #include "core/insight/Lint.h"
+#include "core/insight/Navigation.h"
 #include "core/insight/OrganDescription.h"
 #include "core/insight/References.h"
 #include "core/insight/SpaceBudget.h"
@@ -12,8 +13,6 @@
 
 #include <QBuffer>
 #include <QPdfWriter>
-#include <QTextDocument>
-#include <QUrl>
 
 #include <cstdio>
 
@@ -21,34 +20,39 @@ namespace grix::report {
 
 namespace {
 
-std::string esc(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+using Kind = ReportBlock::Kind;
+
+ReportBlock heading(int level, std::string text, std::string id = "") {
+    ReportBlock b;
+    b.kind = Kind::Heading;
+    b.level = level;
+    b.text = std::move(text);
+    b.id = std::move(id);
+    return b;
 }
 
-std::string row(std::initializer_list<std::string> cells, const char *tag = "td") {
-    std::string out = "<tr>";
-    for (const std::string &c : cells)
-        out += std::string("<") + tag + ">" + esc(c) + "</" + tag + ">";
-    return out + "</tr>\n";
+ReportBlock paragraph(std::string text, std::string cls = "") {
+    ReportBlock b;
+    b.kind = Kind::Paragraph;
+    b.text = std::move(text);
+    b.cls = std::move(cls);
+    return b;
+}
+
+ReportBlock table(std::string cls, std::vector<std::string> header, std::string attributes = "") {
+    ReportBlock b;
+    b.kind = Kind::Table;
+    b.cls = std::move(cls);
+    b.header = std::move(header);
+    b.attributes = std::move(attributes);
+    return b;
+}
+
+ReportBlock rawHtml(std::string text) {
+    ReportBlock b;
+    b.kind = Kind::Html;
+    b.text = std::move(text);
+    return b;
 }
 
 std::string pictureName(int picture, int organ) {
@@ -74,6 +78,68 @@ img.picture { border: 1px solid #555; image-rendering: pixelated; }
 </style>
 )";
 
+// Compile log lines that report a fault: they end in "!", notes in "。".
+std::vector<std::string> faultLines(const std::string &log) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at < log.size()) {
+        std::size_t end = log.find('\n', at);
+        if (end == std::string::npos)
+            end = log.size();
+        std::string line = log.substr(at, end - at);
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.pop_back();
+        if (!line.empty() && (line.back() == '!' || line.find("错误") != std::string::npos) &&
+            line.find("无错误") == std::string::npos && line.find("没有检查出错误") == std::string::npos)
+            out.push_back(line);
+        at = end + 1;
+    }
+    return out;
+}
+
+// The picture a key function leads to, for the key map.
+std::string keyAction(const CProject &p, const std::string &r) {
+    std::string out = organFormatText(r);
+    if (getField(r, functionKey::keyFunction) == 2 && getField(r, functionKey::jumpKind) == 0) {
+        const int to = getField(r, functionKey::jumpPicture);
+        if (to >= 1 && to <= pictureCountSafe(p))
+            out += " \"" + displayText(headerDescription(p.organs[static_cast<std::size_t>(to - 1)][0])) + "\"";
+        else
+            out += " (不存在)";
+    }
+    const std::string address = organAddressText(p, r);
+    if (!address.empty())
+        out += ", " + address;
+    return out;
+}
+
+// Every function key of a picture by its key name, and the ∧/∨ keys that no
+// function key takes over.
+ReportBlock keyMap(const CProject &p, int picture) {
+    const PictureSlots &records = p.organs[static_cast<std::size_t>(picture - 1)];
+    ReportBlock keys =
+        table("keys", {"按键", "元件", "功能", "隐形", "加密"}, " data-picture=\"" + std::to_string(picture) + "\"");
+    for (int k = 1; k <= pictureOrganCountSafe(p, picture); ++k) {
+        const std::string &r = records[static_cast<std::size_t>(k)];
+        if (organType(r) != 3)
+            continue;
+        const int key = getField(r, functionKey::keyIndex);
+        const std::string name = key >= 0 && key < std::min(p.screen.keyCount, kMaxKeys)
+                                     ? displayText(p.screen.keyName[static_cast<std::size_t>(key)])
+                                     : std::to_string(key) + " (不存在)";
+        keys.rows.push_back({name, std::to_string(k), keyAction(p, r),
+                             getField(r, functionKey::hidden) == 1 ? "是" : "否",
+                             getField(r, functionKey::encrypted) == 1 ? "是" : "否"});
+    }
+    for (const PictureLink &l : pictureLinks(p))
+        if (l.from == picture && (l.kind == LinkKind::Up || l.kind == LinkKind::Down))
+            keys.rows.push_back(
+                {l.kind == LinkKind::Up ? "∧" : "∨", "", "画面顺序 → 画面 " + std::to_string(l.to), "否", "否"});
+    if (keys.rows.empty())
+        return paragraph("本画面没有功能按键。", "keys");
+    return keys;
+}
+
 } // namespace
 
 CProjectReport::CProjectReport(const CProject &project, const CompileOptions &options, std::string title)
@@ -83,162 +149,177 @@ CProjectReport::CProjectReport(const CProject &project, const CompileOptions &op
         lintLines_.push_back(formatFinding(f));
 }
 
-std::string CProjectReport::imageTag(const QString &name, const QImage &image, ImageSource source,
-                                     const std::string &cls) const {
-    std::string src;
-    if (source == ImageSource::Resource) {
-        src = name.toStdString();
-    } else {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        src = "data:image/png;base64," + png.toBase64().toStdString();
-    }
-    // A page of the PDF is about 640 pixels wide: wider images are shown smaller.
-    int width = image.width(), height = image.height();
-    if (source == ImageSource::Resource && width > 640) {
-        height = height * 640 / width;
-        width = 640;
-    }
-    return "<img class=\"" + cls + "\" alt=\"" + esc(name.toStdString()) + "\" width=\"" + std::to_string(width) +
-           "\" height=\"" + std::to_string(height) + "\" src=\"" + src + "\"/>\n";
-}
-
-std::string CProjectReport::build(ImageSource source) const {
+std::vector<ReportBlock> CProjectReport::blocks() const {
     const CProject &p = project_;
-    std::string h = "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\"/><title>工程报告 " +
-                    esc(title_) + "</title>\n" + kStyle + "</head><body>\n";
-    h += "<h1>工程报告: " + esc(title_) + "</h1>\n";
+    std::vector<ReportBlock> out;
+    out.push_back(heading(1, "工程报告: " + title_));
+
+    // A project that does not compile must not read as sound: the compile's
+    // faults and log come first.
+    const CompileOutput &compile = pictures_.compile;
+    const bool compiled = compile.errorCount == 0 && !compile.image.empty();
+    if (!compiled) {
+        const std::string log = gbkToUtf8Lossy(compile.logGbk);
+        out.push_back(rawHtml("<div class=\"compile-errors\">\n"));
+        out.push_back(
+            paragraph("错误: 工程编译未通过, 发现 " + std::to_string(compile.errorCount) + " 处错误。", "error"));
+        ReportBlock faults;
+        faults.kind = Kind::List;
+        faults.cls = faults.itemCls = "error";
+        faults.items = faultLines(log);
+        out.push_back(faults);
+        out.push_back(paragraph("编译日志:", "error"));
+        ReportBlock pre;
+        pre.kind = Kind::Preformatted;
+        pre.cls = "error";
+        pre.text = log;
+        out.push_back(pre);
+        out.push_back(rawHtml("</div>\n"));
+    }
 
     // Header: models, link and settings (ration and alarms have their own parts).
-    h += "<h2 id=\"header\">工程概要</h2>\n<table class=\"header\">\n";
+    out.push_back(heading(2, "工程概要", "header"));
+    ReportBlock header = table("header", {});
     const int widthDots = static_cast<int>(static_cast<float>(p.screen.canvasWidth) / p.screen.scale);
     const int heightDots = static_cast<int>(static_cast<float>(p.screen.canvasHeight) / p.screen.scale);
-    h += row({"屏幕", std::to_string(widthDots) + "×" + std::to_string(heightDots) + " 点, " +
-                          std::to_string(p.screen.keyCount) + " 个按键"});
+    header.rows.push_back({"屏幕", std::to_string(widthDots) + "×" + std::to_string(heightDots) + " 点, " +
+                                       std::to_string(p.screen.keyCount) + " 个按键"});
     char area[64];
     std::snprintf(area, sizeof area, "%04x~%04x (%d 字节)", p.screen.downloadStart, p.screen.downloadEnd,
                   p.screen.downloadSize);
-    h += row({"下载区", area});
-    h += row({"画面数", std::to_string(pictureCountSafe(p))});
+    header.rows.push_back({"下载区", area});
+    header.rows.push_back({"画面数", std::to_string(pictureCountSafe(p))});
     for (const Property &prop : settingsProperties(p))
         if (prop.first.rfind("配方", 0) != 0 && prop.first.rfind("报警", 0) != 0)
-            h += row({prop.first, prop.second});
-    h += "</table>\n";
+            header.rows.push_back({prop.first, prop.second});
+    out.push_back(header);
 
-    h += "<h2 id=\"lint\">检查结果</h2>\n";
-    if (lintLines_.empty())
-        h += "<p>没有发现问题。</p>\n";
-    else {
-        h += "<ul class=\"lint\">\n";
-        for (const std::string &line : lintLines_)
-            h += "<li>" + esc(line) + "</li>\n";
-        h += "</ul>\n";
+    out.push_back(heading(2, "检查结果", "lint"));
+    if (lintLines_.empty() && compiled) {
+        out.push_back(paragraph("没有发现问题。"));
+    } else if (lintLines_.empty()) {
+        out.push_back(paragraph("检查没有发现问题, 但工程编译未通过 (见上)。", "error"));
+    } else {
+        ReportBlock lint;
+        lint.kind = Kind::List;
+        lint.cls = "lint";
+        lint.items = lintLines_;
+        out.push_back(lint);
     }
 
-    h += "<h2 id=\"navigation\">画面导航</h2>\n<p>实线: 功能按键的画面跳转; 虚线: ∧/∨ 键的画面顺序; 粗框: "
-         "初始画面。</p>\n";
-    h += source == ImageSource::DataUri ? diagramSvg(diagram_)
-                                        : imageTag("navigation.png", diagramImage(diagram_), source, "navigation");
+    out.push_back(heading(2, "画面导航", "navigation"));
+    out.push_back(paragraph("实线: 功能按键的画面跳转; 虚线: ∧/∨ 键的画面顺序; 粗框: 初始画面。"));
+    ReportBlock diagram;
+    diagram.kind = Kind::Diagram;
+    diagram.diagram = &diagram_;
+    out.push_back(diagram);
 
-    h += "<h2 id=\"pictures\">画面</h2>\n";
+    out.push_back(heading(2, "画面", "pictures"));
     if (!pictures_.fromImage)
-        h += "<p class=\"error\">工程编译未通过, 画面只画出元件的外框。</p>\n";
+        out.push_back(paragraph("工程编译未通过, 画面只画出元件的外框。", "error"));
     for (int n = 1; n <= static_cast<int>(pictures_.pictures.size()); ++n) {
         const PictureSlots &records = p.organs[static_cast<std::size_t>(n - 1)];
-        h += "<h3 id=\"picture-" + std::to_string(n) + "\">画面 " + std::to_string(n) + ": " +
-             esc(displayText(headerDescription(records[0]))) + "</h3>\n";
-        h += imageTag(QString("picture-%1.png").arg(n), pictures_.pictures[static_cast<std::size_t>(n - 1)], source,
-                      "picture");
+        out.push_back(heading(3, "画面 " + std::to_string(n) + ": " + displayText(headerDescription(records[0])),
+                              "picture-" + std::to_string(n)));
+        ReportBlock image;
+        image.kind = Kind::Image;
+        image.cls = "picture";
+        image.imageName = QString("picture-%1.png").arg(n);
+        image.image = pictures_.pictures[static_cast<std::size_t>(n - 1)];
+        out.push_back(image);
         const BitmapList bitmaps = pictureBitmapSizes(p, n, &options_.styles);
-        h += "<table class=\"organs\" data-picture=\"" + std::to_string(n) + "\">\n" +
-             row({"元件", "类型", "位置", "尺寸", "地址", "格式", "文字"}, "th");
+        ReportBlock organs = table("organs", {"元件", "类型", "位置", "尺寸", "地址", "格式", "文字"},
+                                   " data-picture=\"" + std::to_string(n) + "\"");
         for (int k = 1; k <= pictureOrganCountSafe(p, n); ++k) {
             const std::string &r = records[static_cast<std::size_t>(k)];
             const std::vector<Property> props = organProperties(p, r);
-            h += row({std::to_string(k), organTypeName(organType(r)), props[1].second, organSizeText(p, r, bitmaps),
-                      organAddressText(p, r), organFormatText(r), organTextSummary(r)});
+            organs.rows.push_back({std::to_string(k), organTypeName(organType(r)), props[1].second,
+                                   organSizeText(p, r, bitmaps), organAddressText(p, r), organFormatText(r),
+                                   organTextSummary(r)});
         }
-        h += "</table>\n";
+        out.push_back(organs);
+        out.push_back(keyMap(p, n));
     }
 
-    h += "<h2 id=\"xref\">交叉引用</h2>\n<table class=\"xref\">\n" + row({"地址", "画面-元件", "类型", "读写"}, "th");
+    out.push_back(heading(2, "交叉引用", "xref"));
+    ReportBlock xref = table("xref", {"地址", "画面-元件", "类型", "读写"});
     for (const XrefRow &x : crossReference(p))
-        h += row({x.address, pictureName(x.picture, x.organ), x.type, x.access});
-    h += "</table>\n";
+        xref.rows.push_back({x.address, pictureName(x.picture, x.organ), x.type, x.access});
+    out.push_back(xref);
 
-    h += "<h2 id=\"alarms\">报警列表</h2>\n";
+    out.push_back(heading(2, "报警列表", "alarms"));
     if (p.alarmSettings.empty()) {
-        h += "<p>未设置报警列表。</p>\n";
+        out.push_back(paragraph("未设置报警列表。"));
     } else {
         const AlarmSettings a = parseAlarmSettings(p.alarmSettings);
         const Variable *v = alarmVariable(p, a);
-        h += "<p>字体 " + fontName(a.font) + ", 字宽 " + std::to_string(a.width) + ", 字高 " +
-             std::to_string(a.height) + "</p>\n";
-        h += "<table class=\"alarms\">\n" + row({"序号", "地址", "报警内容"}, "th");
+        out.push_back(paragraph("字体 " + fontName(a.font) + ", 字宽 " + std::to_string(a.width) + ", 字高 " +
+                                std::to_string(a.height)));
+        ReportBlock alarms = table("alarms", {"序号", "地址", "报警内容"});
         for (std::size_t i = 0; i < a.texts.size(); ++i)
-            h += row({std::to_string(i + 1), v ? displayText(alarmAddressText(*v, a.start, static_cast<int>(i))) : "?",
-                      displayText(a.texts[i])});
-        h += "</table>\n";
+            alarms.rows.push_back({std::to_string(i + 1),
+                                   v ? displayText(alarmAddressText(*v, a.start, static_cast<int>(i))) : "?",
+                                   readableInfoText(a.texts[i])});
+        out.push_back(alarms);
     }
 
-    h += "<h2 id=\"ration\">配方设置</h2>\n";
+    out.push_back(heading(2, "配方设置", "ration"));
     if (p.rationSettings.empty()) {
-        h += "<p>未设置配方。</p>\n";
+        out.push_back(paragraph("未设置配方。"));
     } else {
-        h += "<table class=\"ration\">\n";
+        ReportBlock ration = table("ration", {});
         for (const Property &prop : settingsProperties(p))
             if (prop.first.rfind("配方", 0) == 0)
-                h += row({prop.first, prop.second});
-        h += "</table>\n";
+                ration.rows.push_back({prop.first, prop.second});
+        out.push_back(ration);
     }
 
     const SpaceBudget budget = spaceBudget(p);
-    h += "<h2 id=\"space\">空间</h2>\n";
-    const int used = pictures_.compile.imageLength;
+    out.push_back(heading(2, "空间", "space"));
+    const int used = compile.imageLength;
     if (used > 0 && budget.availableBytes > 0) {
         char share[128];
         std::snprintf(share, sizeof share, "下载数据 %d 字节, 可用 %d 字节, 占 %.1f%%。", used, budget.availableBytes,
                       100.0 * used / budget.availableBytes);
-        h += std::string("<p class=\"share\">") + share + "</p>\n";
+        out.push_back(paragraph(share, used > budget.availableBytes ? "share error" : "share"));
     } else {
-        h += "<p class=\"share error\">工程编译未通过, 可用 " + std::to_string(budget.availableBytes) +
-             " 字节; 实际使用空间未知。编译日志:</p>\n<pre>" + esc(gbkToUtf8Lossy(pictures_.compile.logGbk)) +
-             "</pre>\n";
+        out.push_back(paragraph("工程编译未通过, 可用 " + std::to_string(budget.availableBytes) +
+                                    " 字节; 实际使用空间未知 (编译日志见报告开头)。",
+                                "share error"));
     }
-    h += "<table class=\"space-pictures\">\n" + row({"画面", "字节"}, "th");
+    ReportBlock perPicture = table("space-pictures", {"画面", "字节"});
     for (std::size_t i = 0; i < budget.pictureBytes.size(); ++i)
-        h += row({std::to_string(i + 1), std::to_string(budget.pictureBytes[i])});
-    h += "</table>\n<table class=\"space-glyphs\">\n" + row({"字体", "字宽×字高", "点阵数"}, "th");
+        perPicture.rows.push_back({std::to_string(i + 1), std::to_string(budget.pictureBytes[i])});
+    out.push_back(perPicture);
+    ReportBlock glyphs = table("space-glyphs", {"字体", "字宽×字高", "点阵数"});
     for (const GlyphUse &g : budget.glyphs)
-        h +=
-            row({g.font < 0 ? "位图" : fontName(g.font),
-                 g.font < 0 ? "" : std::to_string(g.width) + "×" + std::to_string(g.height), std::to_string(g.glyphs)});
-    h += "</table>\n</body></html>\n";
-    return h;
+        glyphs.rows.push_back({g.font < 0 ? "位图" : fontName(g.font),
+                               g.font < 0 ? "" : std::to_string(g.width) + "×" + std::to_string(g.height),
+                               std::to_string(g.glyphs)});
+    out.push_back(glyphs);
+    return out;
 }
 
-std::string CProjectReport::html() const { return build(ImageSource::DataUri); }
+std::string CProjectReport::html() const {
+    return "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\"/><title>工程报告 " +
+           htmlEscape(title_) + "</title>\n" + kStyle + "</head><body>\n" + blocksToHtml(blocks()) + "</body></html>\n";
+}
 
 Status CProjectReport::writeHtml(const std::string &path) const { return writeFileAtomic(path, html()); }
 
-Status CProjectReport::writePdf(const std::string &path) const {
-    QTextDocument doc;
-    doc.addResource(QTextDocument::ImageResource, QUrl("navigation.png"), diagramImage(diagram_));
-    for (int n = 1; n <= static_cast<int>(pictures_.pictures.size()); ++n)
-        doc.addResource(QTextDocument::ImageResource, QUrl(QString("picture-%1.png").arg(n)),
-                        pictures_.pictures[static_cast<std::size_t>(n - 1)]);
-    doc.setHtml(QString::fromStdString(build(ImageSource::Resource)));
+Status CProjectReport::writePdf(const std::string &path, PageLayout *layout) const {
     QByteArray pdf;
     {
         QBuffer buffer(&pdf);
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter writer(&buffer);
         writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+        writer.setResolution(96);
         writer.setTitle(QString::fromStdString("工程报告 " + title_));
         writer.setCreator("grix-cli");
-        doc.print(&writer);
+        if (!blocksToPages(blocks(), writer, layout))
+            return Status::failure("PDF 生成失败");
     }
     if (pdf.isEmpty())
         return Status::failure("PDF 生成失败");

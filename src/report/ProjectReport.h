@@ -9,6 +9,7 @@
 #include "core/model/Project.h"
 #include "report/NavigationDiagram.h"
 #include "report/PictureImages.h"
+#include "report/ReportBlocks.h"
 
 #include <QImage>
 #include <QString>
@@ -28,16 +29,16 @@ public:
     // UTF-8 HTML with every image embedded as a data: URI.
     std::string html() const;
     Status writeHtml(const std::string &path) const;
-    // A4 PDF through QTextDocument; the diagram is drawn as an image there.
-    Status writePdf(const std::string &path) const;
+    // A4 PDF of the same blocks, laid out page by page: headings stay with
+    // what follows, rows and diagram boxes are never cut, no page is blank.
+    // `layout`, when given, receives where everything went on the pages.
+    Status writePdf(const std::string &path, PageLayout *layout = nullptr) const;
 
     const PictureImages &pictures() const { return pictures_; }
+    // The content both forms show, in order.
+    std::vector<ReportBlock> blocks() const;
 
 private:
-    enum class ImageSource { DataUri, Resource };
-    std::string build(ImageSource source) const;
-    std::string imageTag(const QString &name, const QImage &image, ImageSource source, const std::string &cls) const;
-
     const CProject &project_;
     CompileOptions options_;
     std::string title_;

@@ -9,6 +9,7 @@
 #include "core/model/Activation.h"
 #include "core/model/Organs.h"
 #include "core/model/ProjectFile.h"
+#include "core/settings/ProjectSettings.h"
 #include "core/text/Gbk.h"
 
 #include <gtest/gtest.h>
@@ -287,7 +288,8 @@ TEST(Insight, LintXrefAndDiff) {
         addressName(broken.variables[static_cast<std::size_t>(coil)], getField(slots[3], functionKey::bitAddress));
     Finished xref = cli({"xref", "--csv", home.file("coil.grix")});
     EXPECT_EQ(xref.code, 0) << xref.err;
-    EXPECT_EQ(xref.out, "address,picture,organ,type,access\r\n" + coilName + ",1,3,功能按键,写\r\n");
+    EXPECT_EQ(xref.out, "address,picture,organ,type,access,units,first\r\n" + coilName + ",1,3,功能按键,写,1," +
+                            coilName + "\r\n");
     xref = cli({"xref", "--json", home.file("coil.grix")});
     EXPECT_NE(xref.out.find("\"address\": \"" + coilName + "\""), std::string::npos) << xref.out;
 
@@ -315,6 +317,146 @@ TEST(Insight, LintXrefAndDiff) {
         Finished bad = cli(args);
         EXPECT_EQ(bad.code, 2) << args[0] << bad.err;
     }
+}
+
+// What the commissioning report tells an engineer: compile faults first and
+// in red, each picture's key map, trend sampling, engineering limits, only
+// whether a passphrase is set, bitmap tags by style name; and nothing on the
+// console without a runtime directory.
+TEST(Insight, ReportTellsWhatCommissioningNeeds) {
+    Home home;
+    std::unique_ptr<CProject> project = shippedProject(home);
+    ASSERT_TRUE(project);
+    // A controller with trend graphs: the integrated device has none.
+    auto devices = readRecordList(home.file("device.lib"));
+    ASSERT_TRUE(devices && devices->size() > 2);
+    ASSERT_TRUE(activateCommDevice(*project, (*devices)[2]));
+    project->deviceName = parseCommDevice((*devices)[2])->name;
+    auto &slots = project->organs[0];
+    setStaticText(slots[2], "<i>U0001</i>" + gbk("温度"));
+    slots[3] = makeOrganRecord(*project, OrganType::TrendGraph, 0, 40);
+    setField(slots[3], graph::points, 30);
+    setField(slots[3], graph::interval, 7);
+    setField(slots[3], graph::fullScale, 100);
+    setField(slots[3], graph::width, 32);
+    setField(slots[3], graph::height, 16);
+    slots[4] = makeOrganRecord(*project, OrganType::DataDisplay, 100, 0);
+    setField(slots[4], dataDisplay::dataKind, 1);
+    setField(slots[4], dataDisplay::inputUpper, 1000);
+    setField(slots[4], dataDisplay::engLower, -50);
+    setField(slots[4], dataDisplay::engUpper, 150);
+    slots[5] = makeOrganRecord(*project, OrganType::FunctionKey, 100, 40);
+    setField(slots[5], functionKey::keyFunction, 2);
+    setField(slots[5], functionKey::jumpPicture, 1);
+    setField(slots[5], functionKey::hidden, 1);
+    setField(slots[5], functionKey::encrypted, 1);
+    setField(slots[0], header::organCount, 5);
+    ProjectSettings s = defaultProjectSettings(*project);
+    s.panelPassphrase = 4660;
+    s.picAddress = s.passAddress + 1;
+    project->projectSettings = formatProjectSettings(s);
+    ASSERT_TRUE(writeProject(home.file("p.grix"), *project));
+    const std::string keyName = gbkToUtf8Lossy(project->screen.keyName[0]);
+
+    auto report = [&](const std::string &grix) {
+        return runToEnd({"/usr/bin/env", "-u", "XDG_RUNTIME_DIR", kCli, "--home", home.path, "report", grix, "-o",
+                         home.file("r.html"), "--pdf", home.file("r.pdf")});
+    };
+    Finished run = report(home.file("p.grix"));
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string html = slurp(home.file("r.html"));
+    EXPECT_NE(html.find("30 点, 每 7 秒"), std::string::npos);
+    EXPECT_NE(html.find("工程量 -50~150"), std::string::npos);
+    EXPECT_NE(html.find("<table class=\"keys\" data-picture=\"1\">"), std::string::npos);
+    EXPECT_NE(html.find("<tr><td>" + keyName +
+                        "</td><td>5</td><td>画面跳转 → 画面 1 &quot;主画面&quot;</td><td>是</td>"
+                        "<td>是</td></tr>"),
+              std::string::npos)
+        << html.substr(html.find("class=\"keys\""), 600);
+    EXPECT_NE(html.find("<tr><td>口令</td><td>已设置</td></tr>"), std::string::npos);
+    EXPECT_NE(html.find("<td>[U0001]温度</td>"), std::string::npos);
+    EXPECT_EQ(html.find("&lt;i&gt;U0001"), std::string::npos);
+    EXPECT_EQ(html.find("compile-errors"), std::string::npos) << html.substr(0, html.find("<h2"));
+
+    // Lint has nothing to say about nine digits, the compile has.
+    setField(slots[4], dataDisplay::digits, 9);
+    ASSERT_TRUE(writeProject(home.file("fault.grix"), *project));
+    run = report(home.file("fault.grix"));
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string faulty = slurp(home.file("r.html"));
+    const std::size_t errors = faulty.find("<div class=\"compile-errors\">");
+    ASSERT_NE(errors, std::string::npos);
+    EXPECT_LT(errors, faulty.find("<h2"));
+    EXPECT_NE(faulty.find("<li class=\"error\">错误:画面 1 元件 4 的显示位数不能超过8位!</li>"), std::string::npos);
+    EXPECT_EQ(faulty.find("没有发现问题。"), std::string::npos);
+
+    // Two hundred texts of two distinct characters each at 32 × 32 dots: the
+    // glyphs overflow the download area, which only the compile can tell.
+    setField(slots[4], dataDisplay::digits, 5);
+    auto &second = project->organs[1];
+    project->pictureCount = 2;
+    second[0] = makeHeader(1, 2, 200, gbk("溢出"));
+    for (int k = 1; k <= 200; ++k) {
+        second[static_cast<std::size_t>(k)] = makeOrganRecord(*project, OrganType::StaticInfo, 0, 0);
+        setField(second[static_cast<std::size_t>(k)], textAttr::charWidth, 32);
+        setField(second[static_cast<std::size_t>(k)], textAttr::charHeight, 32);
+        const int first = 2 * (k - 1);
+        std::string text;
+        for (int c = first; c < first + 2; ++c) {
+            text += static_cast<char>(0xb0 + c / 94);
+            text += static_cast<char>(0xa1 + c % 94);
+        }
+        setStaticText(second[static_cast<std::size_t>(k)], text);
+    }
+    setField(slots[0], header::downPicture, 2);
+    ASSERT_TRUE(writeProject(home.file("full.grix"), *project));
+    run = report(home.file("full.grix"));
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string full = slurp(home.file("r.html"));
+    const std::size_t top = full.find("<div class=\"compile-errors\">");
+    ASSERT_NE(top, std::string::npos);
+    EXPECT_LT(top, full.find("<h2"));
+    EXPECT_NE(full.find("<li class=\"error\">错误!下载数据地址溢出。</li>"), std::string::npos)
+        << full.substr(top, 800);
+    EXPECT_NE(full.find("<p class=\"share error\">下载数据 "), std::string::npos);
+}
+
+// The git textconv route shows no more of the panel passphrase than diff:
+// only whether one is set.
+TEST(Insight, RedactedDumpHidesThePassphrase) {
+    Home home;
+    std::unique_ptr<CProject> project = shippedProject(home);
+    ASSERT_TRUE(project);
+    ProjectSettings s = defaultProjectSettings(*project);
+    s.panelPassphrase = 4660; // "1234" in the record
+    project->projectSettings = formatProjectSettings(s);
+    ASSERT_TRUE(writeProject(home.file("a.grix"), *project));
+    s.panelPassphrase = 22136; // "5678"
+    project->projectSettings = formatProjectSettings(s);
+    ASSERT_TRUE(writeProject(home.file("b.grix"), *project));
+    s.panelPassphrase = kNoPassphrase;
+    project->projectSettings = formatProjectSettings(s);
+    ASSERT_TRUE(writeProject(home.file("none.grix"), *project));
+    auto cli = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {kCli, "--home", home.path});
+        return runToEnd(args);
+    };
+    Finished plain = cli({"dump", home.file("a.grix")});
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    ASSERT_NE(plain.out.find("1234"), std::string::npos); // the fault the option is for
+    Finished a = cli({"dump", "--redact", home.file("a.grix")});
+    Finished b = cli({"dump", "--redact", home.file("b.grix")});
+    Finished none = cli({"dump", "--redact", home.file("none.grix")});
+    EXPECT_EQ(a.code, 0) << a.err;
+    EXPECT_EQ(a.out.find("1234"), std::string::npos) << a.out;
+    EXPECT_NE(a.out.find("****"), std::string::npos) << a.out;
+    EXPECT_EQ(b.out.find("5678"), std::string::npos) << b.out;
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_NE(none.out.find("ffff"), std::string::npos) << none.out;
+    Finished diff = cli({"diff", home.file("a.grix"), home.file("b.grix")});
+    EXPECT_EQ(diff.code, 1);
+    EXPECT_EQ(diff.out, "工程 口令: 已更改\n");
 }
 
 } // namespace

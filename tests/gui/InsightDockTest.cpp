@@ -31,6 +31,7 @@ private slots:
     void compileFillsTheListAndDoubleClickShowsTheOrgan();
     void checkButtonRunsOnDemand();
     void canvasStaysWholeWhenTheDockOpens();
+    void changedProjectMakesFindingsStaleAndDoubleClickChecksAnew();
 };
 
 namespace {
@@ -136,6 +137,60 @@ void InsightDockTest::canvasStaysWholeWhenTheDockOpens() {
     QVERIFY(dock->isVisible());
     QTRY_VERIFY(p.frame().height() > before);
     QTRY_VERIFY(area->viewport()->height() >= area->widget()->height());
+}
+
+void InsightDockTest::changedProjectMakesFindingsStaleAndDoubleClickChecksAnew() {
+    Program p;
+    p.frame().show();
+    CInsightDock *dock = openDock(p);
+    // Picture 2: a data display, an empty text (L050, organ 2), a lamp.
+    breakPictureTwo(p);
+    {
+        CProject &project = p.doc().project();
+        PictureSlots &records = project.organs[1];
+        records[3] = makeOrganRecord(project, OrganType::IndicatorLamp, 96, 0);
+        setSelected(records[3], false);
+        setField(records[0], header::organCount, 3);
+    }
+    QTest::mouseClick(child<QPushButton>(dock, "InsightRun"), Qt::LeftButton);
+    auto *list = child<QTreeWidget>(dock, "InsightList");
+    auto *summary = child<QLabel>(dock, "InsightSummary");
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(list->topLevelItem(0)->text(3), QStringLiteral("2"));
+    const QString fresh = summary->text();
+    auto doubleClick = [&](QTreeWidgetItem *row) {
+        const QPoint at = list->visualItemRect(row).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+    };
+    doubleClick(list->topLevelItem(0));
+    QTRY_COMPARE(p.doc().project().currentPicture, 2);
+    QCOMPARE(summary->text(), fresh); // showing a picture changes nothing
+
+    // The data display goes: the empty text is organ 1 now, the lamp organ 2.
+    auto *view = p.frame().findChild<CGRIXView *>();
+    QVERIFY(view);
+    CCanvas *canvas = view->canvas();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(4, 4));
+    QTRY_VERIFY(isSelected(p.doc().project().current()[1]));
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    QCOMPARE(p.doc().project().organCount, 2);
+    QCOMPARE(organType(p.doc().project().current()[2]), 4);
+
+    // The finding still names organ 2: it is marked stale, not trusted.
+    QTRY_VERIFY(summary->text() != fresh);
+    QVERIFY(list->topLevelItem(0)->font(4).italic());
+    QVERIFY(summary->text().contains(QStringLiteral("检查")));
+
+    // A double click checks anew and shows the organ the finding is about now.
+    doubleClick(list->topLevelItem(0));
+    QTRY_VERIFY(isSelected(p.doc().project().current()[1]));
+    QVERIFY(!isSelected(p.doc().project().current()[2]));
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(list->topLevelItem(0)->text(3), QStringLiteral("1"));
+    QVERIFY(!list->topLevelItem(0)->font(4).italic());
+    QCOMPARE(summary->text(), fresh);
 }
 
 QTEST_MAIN(InsightDockTest)

@@ -11,14 +11,22 @@ std::vector<XrefRow> crossReference(const CProject &project) {
     std::vector<XrefRow> rows;
     for (const AddressUse &use : projectAddressUses(project)) {
         XrefRow row;
-        row.address = useAddressName(project, use);
         row.variable = use.variable < 0 ? kMaxVariables : use.variable;
-        row.number = use.address;
         row.picture = use.picture;
         row.organ = use.organ;
         row.type = use.what;
         row.access = accessName(use.access);
-        rows.push_back(std::move(row));
+        row.units = std::max(use.units, 1);
+        row.first = useAddressName(project, use);
+        // One row a unit, so that the second word of a 32-bit value or the
+        // last bit of the alarm run is not taken for free.
+        for (int u = 0; u < row.units; ++u) {
+            AddressUse unit = use;
+            unit.address = use.address + u;
+            row.address = useAddressName(project, unit);
+            row.number = unit.address;
+            rows.push_back(row);
+        }
     }
     // Settings (picture 0) after the pictures for the same address.
     auto key = [](const XrefRow &r) {
@@ -56,7 +64,10 @@ std::string xrefToText(const std::vector<XrefRow> &rows) {
     for (const XrefRow &r : rows) {
         if (!previous || previous->address != r.address)
             out += r.address + "\n";
-        out += "    " + place(r) + "  " + r.type + "  " + r.access + "\n";
+        out += "    " + place(r) + "  " + r.type + "  " + r.access;
+        if (r.units > 1)
+            out += "  (" + r.first + " 起 " + std::to_string(r.units) + " 个单元)";
+        out += "\n";
         previous = &r;
     }
     return out;
@@ -69,15 +80,18 @@ std::string xrefToJson(const std::vector<XrefRow> &rows) {
                        {"picture", r.picture},
                        {"organ", r.organ},
                        {"type", r.type},
-                       {"access", r.access}});
+                       {"access", r.access},
+                       {"units", r.units},
+                       {"first", r.first}});
     return out.dump(2) + "\n";
 }
 
 std::string xrefToCsv(const std::vector<XrefRow> &rows) {
-    std::string out = "address,picture,organ,type,access\r\n";
+    std::string out = "address,picture,organ,type,access,units,first\r\n";
     for (const XrefRow &r : rows)
         out += csvField(r.address) + "," + std::to_string(r.picture) + "," + std::to_string(r.organ) + "," +
-               csvField(r.type) + "," + csvField(r.access) + "\r\n";
+               csvField(r.type) + "," + csvField(r.access) + "," + std::to_string(r.units) + "," + csvField(r.first) +
+               "\r\n";
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The cross-reference: every controller address the project uses, named as
-// the device names it, with each use.
+// the device names it, with each use; a use of several units (a 32-bit
+// value, the alarm bits, a ration block) gives one row for each unit.
 #include "core/insight/References.h"
 #include "core/model/Project.h"
 
@@ -17,6 +18,8 @@ struct XrefRow {
     int organ = 0;
     std::string type;   // organ type or setting name (UTF-8)
     std::string access; // "读", "写", "读写"
+    int units = 1;      // units the whole use takes; a row stands for one of them
+    std::string first;  // the use's first unit as the device names it
 };
 
 // Rows ordered by variable (device table order), address, picture, organ.
@@ -24,9 +27,10 @@ std::vector<XrefRow> crossReference(const CProject &project);
 
 // A readable table: one block per address, one line per use.
 std::string xrefToText(const std::vector<XrefRow> &rows);
-// JSON array of {address, picture, organ, type, access}.
+// JSON array of {address, picture, organ, type, access, units, first}.
 std::string xrefToJson(const std::vector<XrefRow> &rows);
-// CSV with the header "address,picture,organ,type,access" (RFC 4180 quoting).
+// CSV with the header "address,picture,organ,type,access,units,first" (RFC
+// 4180 quoting).
 std::string xrefToCsv(const std::vector<XrefRow> &rows);
 
 } // namespace grix

@@ -1,18 +1,23 @@
 #include "core/insight/Lint.h"
 
+#include "core/insight/Navigation.h"
 #include "core/insight/OrganDescription.h"
 #include "core/insight/References.h"
 #include "core/model/BitmapList.h"
 #include "core/model/Extents.h"
 #include "core/model/Organs.h"
+#include "core/model/PropertyEdits.h"
 #include "core/settings/ProjectSettings.h"
+#include "core/settings/RationSettings.h"
 #include "core/text/Fields.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 
 namespace grix {
 
@@ -40,8 +45,16 @@ public:
 
     void run() {
         checkSettings();
-        for (int pic = 1; pic <= pictureCountSafe(project); ++pic)
+        const std::vector<int> navigation = navigationFindings();
+        for (int pic = 1; pic <= pictureCountSafe(project); ++pic) {
+            pictureFirst_ = findings.size();
+            if (navigation[static_cast<std::size_t>(pic)] == 1)
+                add("L006", pic, 0,
+                    format("从初始画面 %lld 出发,没有按键或 ∧/∨ 通向这个画面", initialPictureOf(project)));
+            else if (navigation[static_cast<std::size_t>(pic)] == 2)
+                add("L007", pic, 0, format("这个画面没有按键或 ∧/∨ 回到初始画面 %lld", initialPictureOf(project)));
             checkPicture(pic);
+        }
     }
 
     std::vector<Finding> findings;
@@ -49,6 +62,7 @@ public:
 private:
     const CProject &project;
     const StyleData *styles;
+    std::size_t pictureFirst_ = 0; // the current picture's first finding
 
     void add(const char *code, int picture, int organ, std::string message) {
         findings.push_back({code, rulesByCode().at(code).severity, picture, organ, std::move(message)});
@@ -62,10 +76,19 @@ private:
             const ProjectSettings s = parseProjectSettings(project.projectSettings);
             if (!isPicture(s.initialPicture))
                 add("L002", 0, 0, format("初始画面号 %lld 不在工程的画面 1~%lld 之内", s.initialPicture, pictures()));
-            if (s.saverMode == 0 && !isPicture(s.saverPicture))
+            // Delay 0 ("无") switches the saver off: its picture is never shown.
+            if (s.saverDelay != 0 && s.saverMode == 0 && !isPicture(s.saverPicture))
                 add("L003", 0, 0, format("屏保画面号 %lld 不在工程的画面 1~%lld 之内", s.saverPicture, pictures()));
         }
-        for (const AddressUse &use : settingsAddressUses(project)) {
+        const std::vector<AddressUse> registers = settingsAddressUses(project);
+        if (registers.size() >= 2 && registers[0].what == "口令控制寄存器" && registers[0].variable >= 0 &&
+            registers[0].variable == registers[1].variable && registers[0].address == registers[1].address)
+            // The panel writes the shown picture into its register, and a
+            // non-zero passphrase register replaces the passphrase.
+            add("L063", 0, 0,
+                "口令控制寄存器与画面控制寄存器是同一个地址 " + useAddressName(project, registers[0]) +
+                    ",面板写入的画面号会成为口令");
+        for (const AddressUse &use : registers) {
             const char *code = use.what == "报警列表" ? "L060" : use.what.rfind("配方", 0) == 0 ? "L061" : "L062";
             if (use.variable < 0) {
                 add(code, 0, 0, use.what + format("所选的第 %lld 个资源在通讯设备中已不存在", use.ordinal + 1));
@@ -114,6 +137,7 @@ private:
             }
             case 2:
                 checkDigits(pic, k, rec);
+                checkLimits(pic, k, rec);
                 break;
             case 3:
                 checkKey(pic, k, rec, keyOwner);
@@ -130,6 +154,74 @@ private:
             }
         }
         checkOverlaps(pic, bitmaps);
+        checkEntry(pic);
+    }
+
+    // For every picture: 0 fine, 1 cannot be reached from the initial picture,
+    // 2 reached but no way leads back to it. Nothing when the initial picture
+    // is not a picture (L002 says so).
+    std::vector<int> navigationFindings() const {
+        const int n = pictures();
+        std::vector<int> state(static_cast<std::size_t>(n) + 1, 0);
+        const int initial = initialPictureOf(project);
+        if (!isPicture(initial))
+            return state;
+        std::vector<std::vector<int>> forward(static_cast<std::size_t>(n) + 1), backward(forward);
+        for (const PictureLink &l : pictureLinks(project)) {
+            forward[static_cast<std::size_t>(l.from)].push_back(l.to);
+            backward[static_cast<std::size_t>(l.to)].push_back(l.from);
+        }
+        auto walk = [n](const std::vector<std::vector<int>> &edges, std::vector<int> from) {
+            std::vector<bool> seen(static_cast<std::size_t>(n) + 1, false);
+            while (!from.empty()) {
+                const int p = from.back();
+                from.pop_back();
+                if (seen[static_cast<std::size_t>(p)])
+                    continue;
+                seen[static_cast<std::size_t>(p)] = true;
+                for (int q : edges[static_cast<std::size_t>(p)])
+                    from.push_back(q);
+            }
+            return seen;
+        };
+        std::vector<int> entries = {initial};
+        if (!project.projectSettings.empty()) {
+            const ProjectSettings s = parseProjectSettings(project.projectSettings);
+            if (s.saverDelay != 0 && s.saverMode == 0 && isPicture(s.saverPicture))
+                entries.push_back(s.saverPicture);
+        }
+        const std::vector<bool> reached = walk(forward, entries);
+        const std::vector<bool> leadsHome = walk(backward, {initial});
+        for (int p = 1; p <= n; ++p)
+            state[static_cast<std::size_t>(p)] = !reached[static_cast<std::size_t>(p)]     ? 1
+                                                 : !leadsHome[static_cast<std::size_t>(p)] ? 2
+                                                                                           : 0;
+        return state;
+    }
+
+    // Entering a value starts on SET, or on the first free of ENT, ← and →
+    // when function keys take SET; a model without any of them is left alone.
+    void checkEntry(int pic) {
+        const PictureSlots &slots = project.organs[static_cast<std::size_t>(pic - 1)];
+        int firstSettable = 0;
+        for (int k = 1; k <= pictureOrganCountSafe(project, pic) && firstSettable == 0; ++k)
+            if (organType(slots[static_cast<std::size_t>(k)]) == 2 &&
+                getField(slots[static_cast<std::size_t>(k)], dataDisplay::settable) == 1)
+                firstSettable = k;
+        if (firstSettable == 0)
+            return;
+        const std::set<int> taken = keysTakenOnPicture(project, pic);
+        bool present = false;
+        for (const char *name : {"SET", "ENT", "←", "→"}) {
+            const int key = screenKeyIndex(project.screen, name);
+            if (key < 0)
+                continue;
+            present = true;
+            if (!taken.count(key))
+                return;
+        }
+        if (present)
+            add("L032", pic, firstSettable, "画面的可设定数据显示无法输入: SET、ENT、←、→ 都被功能按键占用");
     }
 
     void checkKey(int pic, int k, const std::string &rec, std::map<int, int> &keyOwner) {
@@ -141,7 +233,19 @@ private:
             add("L030", pic, k,
                 "功能按键与元件 " + std::to_string(it->second) + " 绑定了同一个按键 \"" +
                     displayText(project.screen.keyName[static_cast<std::size_t>(key)]) + "\"");
+        const char functionChar = rec.size() > functionKey::keyFunction.pos ? rec[functionKey::keyFunction.pos] : ' ';
+        if (functionChar < '0' || functionChar > '3')
+            add("L034", pic, k, "功能按键的功能字段 \"" + std::string(1, functionChar) + "\" 已损坏(应为 0~3)");
         const int function = getField(rec, functionKey::keyFunction);
+        const char kindChar = rec.size() > functionKey::jumpKind.pos ? rec[functionKey::jumpKind.pos] : ' ';
+        if (function == 2 && kindChar != '0' && kindChar != '1')
+            add("L034", pic, k, "功能按键的跳转类型字段 \"" + std::string(1, kindChar) + "\" 已损坏(应为 0 或 1)");
+        if (getField(rec, functionKey::encrypted) == 1 &&
+            (project.projectSettings.empty() ||
+             parseProjectSettings(project.projectSettings).panelPassphrase == kNoPassphrase))
+            add("L033", pic, k, "功能按键设为加密,但工程设置没有设定口令");
+        if (function == 3)
+            checkRationKey(pic, k, rec);
         if (function == 2 && getField(rec, functionKey::jumpKind) == 0) {
             const int target = getField(rec, functionKey::jumpPicture);
             if (!isPicture(target))
@@ -161,8 +265,25 @@ private:
         }
     }
 
+    void checkRationKey(int pic, int k, const std::string &rec) {
+        if (project.rationSettings.empty() || parseRationSettings(project.rationSettings).rationLength == 0) {
+            add("L035", pic, k,
+                project.rationSettings.empty() ? "配方处理按键,但工程没有配方设置" : "配方处理按键,但配方长度为 0");
+            return;
+        }
+        for (const AddressUse &use : organAddressUses(project, pic, k, rec))
+            if (use.access == Access::Write && use.variable >= 0 &&
+                project.variables[static_cast<std::size_t>(use.variable)].readOnly != 0)
+                add("L015", pic, k,
+                    "配方上传写入只读变量 " +
+                        displayText(project.variables[static_cast<std::size_t>(use.variable)].name) + " 的 " +
+                        useAddressName(project, use) + " 起的配方块");
+    }
+
     void checkAddresses(int pic, int k, const std::string &rec) {
         for (const AddressUse &use : organAddressUses(project, pic, k, rec)) {
+            if (use.ration)
+                continue; // the ration's blocks: L061 and L015
             if (use.variable < 0) {
                 add("L010", pic, k, format("变量序号 %lld 在通讯设备中没有对应的变量", use.ordinal));
                 continue;
@@ -185,42 +306,108 @@ private:
         }
     }
 
-    void checkScreen(int pic, int k, const std::string &rec, const BitmapList &bitmaps) {
-        if (organType(rec) < 0)
+    // A HEX display of one unit shows at most four digits, whatever its
+    // record says; the compile measures it so, and so does lint.
+    static std::string asShown(const std::string &rec) {
+        if (organType(rec) != 2 || getField(rec, dataDisplay::displayMode) != 1 ||
+            getField(rec, dataDisplay::unitCount) != 1 || getField(rec, dataDisplay::digits) <= 4)
+            return rec;
+        std::string shown = rec;
+        setField(shown, dataDisplay::digits, 4);
+        return shown;
+    }
+
+    void checkScreen(int pic, int k, const std::string &stored, const BitmapList &bitmaps) {
+        if (organType(stored) < 0)
             return;
+        const std::string rec = asShown(stored);
         const OrganRect r = organRect(rec, project.screen, bitmaps);
         if (r.right > project.screen.canvasWidth || r.bottom > project.screen.canvasHeight) {
+            // The corner in dots from the organ's own dots: pixels truncated
+            // at 2.25 a dot would lose one.
             const float s = project.screen.scale > 0 ? project.screen.scale : 1.0f;
+            const OrganExtent e = organExtent(rec, project.screen, bitmaps);
+            auto dots = [s](float pixels) { return std::llround(pixels / s); };
             add("L020", pic, k,
                 organTypeName(organType(rec)) +
-                    format("伸出屏幕: 右下角 (%lld,%lld) 点,屏幕为 %lld", static_cast<long long>(r.right / s),
-                           static_cast<long long>(r.bottom / s),
-                           static_cast<long long>(project.screen.canvasWidth / s)) +
-                    format("×%lld 点", static_cast<long long>(project.screen.canvasHeight / s)));
+                    format("伸出屏幕: 右下角 (%lld,%lld) 点,屏幕为 %lld", getField(rec, organ::x) + dots(e.width),
+                           getField(rec, organ::y) + dots(e.height),
+                           dots(static_cast<float>(project.screen.canvasWidth))) +
+                    format("×%lld 点", dots(static_cast<float>(project.screen.canvasHeight))));
         }
     }
 
     void checkOverlaps(int pic, const BitmapList &bitmaps) {
         const PictureSlots &slots = project.organs[static_cast<std::size_t>(pic - 1)];
-        std::vector<std::pair<int, OrganRect>> texts;
+        auto meets = [](const OrganRect &r, const OrganRect &o) {
+            return r.left < o.right && o.left < r.right && r.top < o.bottom && o.top < r.bottom;
+        };
+        std::vector<std::pair<int, OrganRect>> texts, drawn;
         for (int k = 1; k <= pictureOrganCountSafe(project, pic); ++k) {
             const std::string &rec = slots[static_cast<std::size_t>(k)];
             const int t = organType(rec);
-            if (t != 0 && t != 1 && t != 2)
-                continue;
-            const OrganRect r = organRect(rec, project.screen, bitmaps);
-            for (const auto &[other, o] : texts)
-                if (r.left < o.right && o.left < r.right && r.top < o.bottom && o.top < r.bottom) {
-                    add("L021", pic, k, "文字元件与元件 " + std::to_string(other) + " 重叠");
+            if (t < 0 || (t == 3 && getField(rec, functionKey::hidden) == 1))
+                continue; // a hidden key is not drawn
+            const OrganRect r = organRect(asShown(rec), project.screen, bitmaps);
+            (t <= 2 ? texts : drawn).emplace_back(k, r);
+        }
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                if (meets(texts[i].second, texts[j].second)) {
+                    add("L021", pic, texts[i].first, "文字元件与元件 " + std::to_string(texts[j].first) + " 重叠");
                     break;
                 }
-            texts.emplace_back(k, r);
+        for (const auto &[k, r] : drawn)
+            for (const auto &[text, o] : texts)
+                if (meets(r, o)) {
+                    add("L022", pic, k,
+                        organTypeName(organType(slots[static_cast<std::size_t>(k)])) + "与文字元件 " +
+                            std::to_string(text) + " 重叠,画在文字" + (k > text ? "之上" : "之下"));
+                    break;
+                }
+        // The overlap findings come last: put this picture's findings back in
+        // slot order.
+        std::stable_sort(findings.begin() + static_cast<std::ptrdiff_t>(pictureFirst_), findings.end(),
+                         [](const Finding &a, const Finding &b) {
+                             return std::tie(a.picture, a.organ) < std::tie(b.picture, b.organ);
+                         });
+    }
+
+    // Input limits bound what is entered, so only on a settable display.
+    static bool inputLimitsChecked(const std::string &rec) {
+        return getField(rec, dataDisplay::settable) == 1 && getField(rec, dataDisplay::limitCheck) == 1;
+    }
+
+    void checkLimits(int pic, int k, const std::string &rec) {
+        const bool engineering = getField(rec, dataDisplay::dataKind) == 1;
+        if (engineering && getField(rec, dataDisplay::engUpper) == getField(rec, dataDisplay::engLower))
+            add("L043", pic, k,
+                format("工程量上限与下限相同 (%lld),换算时除以零", getField(rec, dataDisplay::engUpper)));
+        // Engineering data scales through the input limits even unchecked.
+        if (!engineering && !inputLimitsChecked(rec))
+            return;
+        const long long upper = getField(rec, dataDisplay::inputUpper);
+        const long long lower = getField(rec, dataDisplay::inputLower);
+        if (lower > upper) {
+            add("L042", pic, k, format("输入下限 %lld 大于输入上限 %lld", lower, upper));
+            return;
         }
+        const std::vector<AddressUse> uses = organAddressUses(project, pic, k, rec);
+        if (uses.empty() || uses[0].variable < 0)
+            return;
+        const Variable &v = project.variables[static_cast<std::size_t>(uses[0].variable)];
+        const bool shownSigned =
+            getField(rec, dataDisplay::isSigned) == 1 && getField(rec, dataDisplay::displayMode) == 0;
+        const ValueRange range = limitRange(v, shownSigned, getField(rec, dataDisplay::unitCount));
+        if (lower < range.min || upper > range.max)
+            add("L042", pic, k,
+                format("输入上下限 %lld~%lld 超出变量的取值范围 ", lower, upper) +
+                    format("%lld~%lld", static_cast<long long>(range.min), static_cast<long long>(range.max)));
     }
 
     void checkDigits(int pic, int k, const std::string &rec) {
         const bool engineering = getField(rec, dataDisplay::dataKind) == 1;
-        if (!engineering && getField(rec, dataDisplay::limitCheck) != 1)
+        if (!engineering && !inputLimitsChecked(rec))
             return; // no limits in force
         const long long upper = getField(rec, engineering ? dataDisplay::engUpper : dataDisplay::inputUpper);
         const long long lower = getField(rec, engineering ? dataDisplay::engLower : dataDisplay::inputLower);
@@ -251,22 +438,33 @@ const std::vector<LintRule> &lintRules() {
         {"L003", Severity::Error, "屏保画面号不在工程的画面之内(屏保方式为显示画面时)"},
         {"L004", Severity::Error, "功能按键向画面控制寄存器写入的值不是工程的画面号"},
         {"L005", Severity::Warning, "画面的上翻或下翻目标不在工程的画面之内"},
+        {"L006", Severity::Warning, "从初始画面出发无法到达的画面"},
+        {"L007", Severity::Warning, "没有路径回到初始画面的画面(死胡同)"},
         {"L010", Severity::Error, "元件的变量序号在通讯设备中没有对应的变量"},
         {"L011", Severity::Error, "地址超出变量的地址范围"},
         {"L012", Severity::Error, "地址无法按变量的进制表示(地址字段损坏或变量进制无效)"},
         {"L013", Severity::Warning, "元件占用 2 个单元,但变量不允许多选"},
         {"L014", Severity::Error, "功能按键或可设定的数据显示写入只读变量"},
+        {"L015", Severity::Error, "配方上传写入只读变量"},
         {"L020", Severity::Error, "元件伸出屏幕"},
         {"L021", Severity::Warning, "文字元件(静态信息、动态信息、数据显示)相互重叠"},
+        {"L022", Severity::Warning, "指示灯、功能按键或图形与文字元件重叠"},
         {"L030", Severity::Error, "同一画面中两个功能按键绑定同一个按键"},
         {"L031", Severity::Error, "功能按键的按键序号超出显示器型号的按键数"},
+        {"L032", Severity::Error, "画面的可设定数据显示无法输入(SET、ENT、←、→ 都被功能按键占用)"},
+        {"L033", Severity::Error, "加密的功能按键,但没有设定口令"},
+        {"L034", Severity::Error, "功能按键的功能或跳转类型字段损坏"},
+        {"L035", Severity::Error, "配方处理按键,但没有配方设置或配方长度为 0"},
         {"L040", Severity::Error, "数据显示的位数无法显示其上下限"},
         {"L041", Severity::Error, "柱状图或趋势图的满刻度值等于零刻度值"},
+        {"L042", Severity::Error, "输入上下限颠倒或超出变量的取值范围"},
+        {"L043", Severity::Error, "工程数据的工程量上下限相等(换算除以零)"},
         {"L050", Severity::Warning, "静态信息的文字为空"},
         {"L051", Severity::Warning, "动态信息的状态文字全部为空"},
         {"L060", Severity::Error, "报警设置的关联资源或地址在通讯设备中不存在"},
         {"L061", Severity::Error, "配方设置的资源或地址在通讯设备中不存在"},
         {"L062", Severity::Error, "工程设置的控制寄存器在通讯设备中不存在"},
+        {"L063", Severity::Error, "口令控制寄存器与画面控制寄存器是同一个地址"},
     };
     return rules;
 }

@@ -14,7 +14,7 @@ namespace grix {
 
 namespace {
 
-std::string quoted(std::string_view gbkText) { return "\"" + displayText(gbkText) + "\""; }
+std::string quoted(std::string_view gbkText) { return quotedText(displayText(gbkText)); }
 
 std::string num(long long v) { return std::to_string(v); }
 
@@ -89,6 +89,21 @@ BitmapList pictureBitmapSizes(const CProject &project, int number, const StyleDa
                 list.add(Bitmap{name, w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w * h), 0)});
         }
     return list;
+}
+
+std::string quotedText(std::string_view utf8) {
+    std::string out = "\"";
+    for (char c : utf8) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out + "\"";
 }
 
 std::vector<Property> organProperties(const CProject &project, std::string_view r) {
@@ -248,6 +263,8 @@ std::string organFormatText(std::string_view r) {
             out += " 可设定";
         if (getField(r, dataDisplay::limitCheck))
             out += " 限 " + num(getField(r, dataDisplay::inputLower)) + "~" + num(getField(r, dataDisplay::inputUpper));
+        if (getField(r, dataDisplay::dataKind) == 1)
+            out += " 工程量 " + num(getField(r, dataDisplay::engLower)) + "~" + num(getField(r, dataDisplay::engUpper));
         return out;
     }
     case 3: {
@@ -265,8 +282,10 @@ std::string organFormatText(std::string_view r) {
         return out;
     }
     case 5:
-    case 6:
         return num(getField(r, graph::zeroScale)) + "~" + num(getField(r, graph::fullScale));
+    case 6:
+        return num(getField(r, graph::zeroScale)) + "~" + num(getField(r, graph::fullScale)) + ", " +
+               num(getField(r, graph::points)) + " 点, 每 " + num(getField(r, graph::interval)) + " 秒";
     default:
         break;
     }
@@ -276,16 +295,23 @@ std::string organFormatText(std::string_view r) {
     return "";
 }
 
+std::string readableInfoText(std::string_view gbkText) {
+    std::string out;
+    for (const InfoPiece &piece : splitInfoText(gbkText))
+        out += piece.isBitmap ? "[" + piece.text + "]" : displayText(piece.text);
+    return out;
+}
+
 std::string organTextSummary(std::string_view r) {
     switch (organType(r)) {
     case 0:
-        return displayText(staticText(r));
+        return readableInfoText(staticText(r));
     case 1: {
         std::string out;
         for (int s = 0; s < dynamicInfo::kStateCount; ++s) {
             const std::string t = stateText(r, s);
             if (!t.empty())
-                out += (out.empty() ? "" : " | ") + num(s) + ": " + displayText(t);
+                out += (out.empty() ? "" : " | ") + num(s) + ": " + readableInfoText(t);
         }
         return out;
     }

@@ -27,10 +27,17 @@ std::vector<Property> settingsProperties(const CProject &project);
 // past its library, the list lacks the name and the bitmap measures 16 x 16.
 BitmapList pictureBitmapSizes(const CProject &project, int number, const StyleData *styles);
 
+// A UTF-8 text between quotes that cannot end early: quotes, backslashes and
+// line breaks inside are escaped.
+std::string quotedText(std::string_view utf8);
+
 // Short forms for tables.
 std::string organSizeText(const CProject &project, std::string_view record, const BitmapList &bitmaps); // "48×16"
 std::string organAddressText(const CProject &project, std::string_view record); // "D100 (写)" ...
 std::string organFormatText(std::string_view record);                           // data display digits, graph scales ...
 std::string organTextSummary(std::string_view record);                          // texts, lamp styles (UTF-8)
+// An info or alarm text for reading (UTF-8): a bitmap tag reads as its style
+// name, "[U0001]", as in the organ list.
+std::string readableInfoText(std::string_view gbkText);
 
 } // namespace grix

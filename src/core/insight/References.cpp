@@ -87,6 +87,15 @@ std::vector<AddressUse> organAddressUses(const CProject &project, int picture, i
             uses.push_back(referenceUse(project, record, refs[0], Access::Write, 1));
         else if (function == 1)
             uses.push_back(referenceUse(project, record, refs[1], Access::Write, 1));
+        else if (function == 3 && !project.rationSettings.empty()) {
+            // Download copies the associated block into the corresponding
+            // one; upload copies it back.
+            const bool upload = getField(record, functionKey::rationDir) == 0;
+            uses =
+                rationBlockUses(project, upload ? Access::Write : Access::Read, upload ? Access::Read : Access::Write);
+            for (AddressUse &use : uses)
+                use.what = organTypeName(type) + (upload ? "(配方上传," : "(配方下传,") + use.what + ")";
+        }
         break;
     }
     case OrganType::DataDisplay:
@@ -108,8 +117,26 @@ std::vector<AddressUse> organAddressUses(const CProject &project, int picture, i
         use.picture = picture;
         use.organ = slot;
         use.organType = type;
-        use.what = organTypeName(type);
+        if (!use.ration)
+            use.what = organTypeName(type);
     }
+    return uses;
+}
+
+std::vector<AddressUse> rationBlockUses(const CProject &project, Access linkedAccess, Access targetAccess) {
+    const RationSettings r = parseRationSettings(project.rationSettings);
+    const int linked = listEntry(rationLinkedVariables(project), r.linkedResource);
+    const int target = listEntry(rationTargetVariables(project), r.targetResource);
+    auto units = [&](int var) {
+        if (var < 0 || project.variables[static_cast<std::size_t>(var)].unitBytes == 1)
+            return std::max(r.rationLength, 1);
+        return std::max(r.rationLength / 2, 1);
+    };
+    std::vector<AddressUse> uses = {
+        settingUse(linked, r.linkedResource, r.linkedStart, units(linked), linkedAccess, "配方关联资源"),
+        settingUse(target, r.targetResource, r.targetStart, units(target), targetAccess, "配方对应资源")};
+    for (AddressUse &use : uses)
+        use.ration = true;
     return uses;
 }
 
@@ -120,22 +147,12 @@ std::vector<AddressUse> settingsAddressUses(const CProject &project) {
         const std::vector<int> list = associationVariables(project);
         uses.push_back(
             settingUse(listEntry(list, s.passAssoc), s.passAssoc, s.passAddress, 1, Access::Read, "口令控制寄存器"));
-        uses.push_back(
-            settingUse(listEntry(list, s.picAssoc), s.picAssoc, s.picAddress, 1, Access::Read, "画面控制寄存器"));
+        uses.push_back(settingUse(listEntry(list, s.picAssoc), s.picAssoc, s.picAddress, 1, Access::ReadWrite,
+                                  "画面控制寄存器")); // the panel writes the picture it shows
     }
     if (!project.rationSettings.empty()) {
-        const RationSettings r = parseRationSettings(project.rationSettings);
-        const int linked = listEntry(rationLinkedVariables(project), r.linkedResource);
-        const int target = listEntry(rationTargetVariables(project), r.targetResource);
-        auto units = [&](int var) {
-            if (var < 0 || project.variables[static_cast<std::size_t>(var)].unitBytes == 1)
-                return std::max(r.rationLength, 1);
-            return std::max(r.rationLength / 2, 1);
-        };
-        uses.push_back(
-            settingUse(linked, r.linkedResource, r.linkedStart, units(linked), Access::ReadWrite, "配方关联资源"));
-        uses.push_back(
-            settingUse(target, r.targetResource, r.targetStart, units(target), Access::ReadWrite, "配方对应资源"));
+        std::vector<AddressUse> ration = rationBlockUses(project, Access::ReadWrite, Access::ReadWrite);
+        uses.insert(uses.end(), ration.begin(), ration.end());
     }
     if (!project.alarmSettings.empty()) {
         const AlarmSettings a = parseAlarmSettings(project.alarmSettings);

@@ -25,6 +25,7 @@ struct AddressUse {
     int address = 0;
     int units = 1; // consecutive units (data displays and graphs of two units, alarm runs, ration blocks)
     bool addressWellFormed = true; // the address field holds four hex digits
+    bool ration = false;           // a ration block (settings, or the block a ration key copies)
 };
 
 // "D100", "M5", "X17": the variable's name and the address in its radix (the
@@ -41,12 +42,15 @@ std::string accessName(Access a); // "读", "写", "读写"
 
 // The references one organ record uses, with what the organ does with them:
 // a function key writes its coil (set coil) or its register (set register),
-// a settable data display reads and writes, everything else reads. References
+// a ration key reads one ration block and writes the other, a settable data
+// display reads and writes, everything else reads. References
 // that the organ's function does not use are left out.
 std::vector<AddressUse> organAddressUses(const CProject &project, int picture, int slot, std::string_view record);
 // The registers of the project settings, ration and alarm records (empty
 // records use nothing).
 std::vector<AddressUse> settingsAddressUses(const CProject &project);
+// The ration's two blocks (the settings must not be empty), accessed as given.
+std::vector<AddressUse> rationBlockUses(const CProject &project, Access linkedAccess, Access targetAccess);
 // Every use of the project: pictures in order, then the settings.
 std::vector<AddressUse> projectAddressUses(const CProject &project);
 

@@ -58,6 +58,8 @@ CInsightDock::CInsightDock(CGRIXDoc &doc, CGRIXView &view, QWidget *parent)
             runLint();
     };
     connect(&doc_, &CGRIXDoc::compiled, this, refreshShown);
+    // Every edit ends in a refresh of the command flags.
+    connect(&doc_, &CGRIXDoc::flagsChanged, this, [this] { markStaleIfChanged(); });
     connect(&doc_, &CGRIXDoc::projectReset, this, refreshShown);
     connect(this, &QDockWidget::visibilityChanged, this, [this](bool shown) {
         if (shown)
@@ -67,9 +69,64 @@ CInsightDock::CInsightDock(CGRIXDoc &doc, CGRIXView &view, QWidget *parent)
     connect(this, &QDockWidget::topLevelChanged, this, [this] { refitWindow(); });
 }
 
+namespace {
+
+const QString kStaleText = QStringLiteral("工程已更改,结果可能已过时;按“检查”或双击问题重新检查。");
+
+} // namespace
+
+std::size_t CInsightDock::projectFingerprint() const {
+    // What lint reads, and nothing that only moves with the user's eye: the
+    // current picture and the selection marks stay out, and each picture
+    // counts the organs it holds (the current one's count lives apart until
+    // it is committed).
+    const CProject &p = doc_.project();
+    std::size_t h = std::hash<std::string>()(p.projectSettings);
+    auto mix = [&h](std::size_t v) { h = h * 1000003u ^ v; };
+    for (const std::string *s : {&p.rationSettings, &p.alarmSettings, &p.screen.name, &p.deviceName})
+        mix(std::hash<std::string>()(*s));
+    mix(static_cast<std::size_t>(p.pictureCount));
+    for (int k = 0; k < std::min(p.screen.keyCount, kMaxKeys); ++k)
+        mix(static_cast<std::size_t>(p.screen.keyStyle[static_cast<std::size_t>(k)]));
+    const int pictures = std::clamp(p.pictureCount, 0, std::min(kMaxPictures, static_cast<int>(p.organs.size())));
+    for (int pic = 1; pic <= pictures; ++pic) {
+        const PictureSlots &records = p.organs[static_cast<std::size_t>(pic - 1)];
+        const std::string_view header = records[0];
+        mix(std::hash<std::string_view>()(header.substr(0, 4)));
+        mix(std::hash<std::string_view>()(header.substr(std::min<std::size_t>(6, header.size()))));
+        const int count = std::clamp(pic == p.currentPicture ? p.organCount : p.pictureOrganCount(pic), 0,
+                                     static_cast<int>(records.size()) - 1);
+        mix(static_cast<std::size_t>(count));
+        for (int k = 1; k <= count; ++k) {
+            const std::string_view record = records[static_cast<std::size_t>(k)];
+            mix(std::hash<std::string_view>()(record.substr(std::min<std::size_t>(1, record.size()))));
+        }
+    }
+    return h;
+}
+
+void CInsightDock::markStaleIfChanged() {
+    if (stale_ || !isVisible() || !doc_.projectOpen || summary_->text().isEmpty())
+        return;
+    if (projectFingerprint() == checked_)
+        return;
+    stale_ = true;
+    summary_->setText(kStaleText);
+    for (int i = 0; i < list_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = list_->topLevelItem(i);
+        for (int c = 0; c < list_->columnCount(); ++c) {
+            QFont font = row->font(c);
+            font.setItalic(true);
+            row->setFont(c, font);
+            row->setForeground(c, QColor(0x80, 0x80, 0x80));
+        }
+    }
+}
+
 void CInsightDock::runLint() {
     findings_.clear();
     list_->clear();
+    stale_ = false;
     if (!doc_.projectOpen) {
         summary_->setText(QStringLiteral("没有打开的工程。"));
         return;
@@ -79,6 +136,7 @@ void CInsightDock::runLint() {
     copy.commitPicture();
     auto styles = loadStyleData(doc_.paths().programDir);
     findings_ = lintProject(copy, styles ? &*styles : nullptr);
+    checked_ = projectFingerprint();
     for (const Finding &f : findings_) {
         auto *row = new QTreeWidgetItem(list_);
         row->setText(0, QString::fromStdString(f.code));
@@ -96,7 +154,36 @@ void CInsightDock::showFinding(QTreeWidgetItem *row) {
     const int index = list_->indexOfTopLevelItem(row);
     if (index < 0 || index >= static_cast<int>(findings_.size()) || !doc_.projectOpen)
         return;
-    const Finding &f = findings_[static_cast<std::size_t>(index)];
+    const Finding f = findings_[static_cast<std::size_t>(index)];
+    if (!stale_) {
+        showFinding(f);
+        return;
+    }
+    // The slot may hold another organ now: check again, and show the same
+    // fault where it is now (its organ number may have changed with it).
+    // After the double click is done with the row that the check replaces.
+    QTimer::singleShot(0, this, [this, f] { recheckAndShow(f); });
+}
+
+void CInsightDock::recheckAndShow(const Finding &f) {
+    runLint();
+    const Finding *now = nullptr;
+    for (const Finding &g : findings_)
+        if (g.code == f.code && g.picture == f.picture && !now)
+            now = &g;
+    for (const Finding &g : findings_)
+        if (g.code == f.code && g.picture == f.picture && g.message == f.message)
+            now = &g;
+    if (!now) {
+        summary_->setText(summary_->text() + QStringLiteral(" 双击的问题已不存在。"));
+        return;
+    }
+    const int at = static_cast<int>(now - findings_.data());
+    list_->setCurrentItem(list_->topLevelItem(at));
+    showFinding(*now);
+}
+
+void CInsightDock::showFinding(const Finding &f) {
     if (f.picture < 1)
         return;
     // Through the editor's own lists, as a click there would do.

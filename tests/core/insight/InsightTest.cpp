@@ -5,10 +5,14 @@
 #include "core/insight/SpaceBudget.h"
 #include "core/settings/AlarmSettings.h"
 #include "core/settings/ProjectSettings.h"
+#include "core/settings/RationSettings.h"
 #include "model/ModelFixtures.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <functional>
+#include <ostream>
 
 namespace grix::test {
 namespace {
@@ -52,7 +56,7 @@ struct XrefFixture : CompilerFixture {
 TEST(CrossReferenceTest, NamesEveryUseAsTheDeviceDoes) {
     XrefFixture f;
     const std::vector<XrefRow> rows = crossReference(f.project);
-    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(rows.size(), 5u);
     // Device table order (T, D, M), then address, then picture and organ.
     EXPECT_EQ(rows[0].address, "D100");
     EXPECT_EQ(rows[0].type, "数据显示");
@@ -69,7 +73,110 @@ TEST(CrossReferenceTest, NamesEveryUseAsTheDeviceDoes) {
     EXPECT_EQ(rows[3].address, "M16");
     EXPECT_EQ(rows[3].picture, 0);
     EXPECT_EQ(rows[3].type, "报警列表");
+    EXPECT_EQ(rows[4].address, "M17");
+    EXPECT_EQ(rows[4].units, 2);
 }
+
+// "Is this address free?" asked of the cross-reference: every unit a use
+// takes is a row of its own, with the use's span.
+struct UnitCase {
+    const char *name;
+    std::function<void(CompilerFixture &)> build;
+    const char *address;
+    int rows;           // rows naming the address
+    const char *type;   // of the first such row
+    const char *access; // of the first such row
+    int units;          // of the first such row
+};
+void PrintTo(const UnitCase &c, std::ostream *os) { *os << c.name; }
+
+void twoUnitDisplay(CompilerFixture &f) {
+    f.project.variables[1].multiSelect = 1;
+    std::string &r = f.add(OrganType::DataDisplay, 0, 0);
+    setField(r, dataDisplay::varOrdinal, 1);
+    setField(r, dataDisplay::address, 102);
+    setField(r, dataDisplay::unitCount, 2);
+}
+
+void sixteenAlarms(CompilerFixture &f) {
+    AlarmSettings a = defaultAlarmSettings(f.project);
+    a.start = 960;
+    a.texts.assign(16, "A");
+    f.project.alarmSettings = formatAlarmSettings(a);
+}
+
+void rationOnD(CompilerFixture &f, int linkedResource) {
+    RationSettings r = defaultRationSettings(f.project);
+    r.linkedResource = linkedResource;
+    r.linkedStart = 500;
+    r.targetStart = 600;
+    r.rationLength = 20; // two bytes a unit: 10 units
+    f.project.rationSettings = formatRationSettings(r);
+}
+
+void rationKey(CompilerFixture &f, int direction) {
+    std::string &k = f.add(OrganType::FunctionKey, 0, 0);
+    setField(k, functionKey::keyFunction, 3);
+    setField(k, functionKey::rationDir, direction);
+}
+
+const UnitCase kUnitCases[] = {
+    {"SecondUnitOfTwoUnitDisplay", twoUnitDisplay, "D103", 1, "数据显示", "读", 2},
+    {"PastTwoUnitDisplay", twoUnitDisplay, "D104", 0, "", "", 0},
+    {"LastAlarmBit", sixteenAlarms, "M975", 1, "报警列表", "读", 16},
+    {"PastLastAlarmBit", sixteenAlarms, "M976", 0, "", "", 0},
+    {"LastRationUnit", [](CompilerFixture &f) { rationOnD(f, 1); }, "D509", 1, "配方关联资源", "读写", 10},
+    {"PastRationBlock", [](CompilerFixture &f) { rationOnD(f, 1); }, "D510", 0, "", "", 0},
+    {"PictureRegisterIsWrittenByThePanel",
+     [](CompilerFixture &f) {
+         ProjectSettings s = defaultProjectSettings(f.project);
+         s.passAddress = 7;
+         s.picAddress = 9;
+         f.project.projectSettings = formatProjectSettings(s);
+     },
+     "D9", 1, "画面控制寄存器", "读写", 1},
+    {"PassphraseRegisterIsOnlyRead",
+     [](CompilerFixture &f) {
+         ProjectSettings s = defaultProjectSettings(f.project);
+         s.passAddress = 7;
+         s.picAddress = 9;
+         f.project.projectSettings = formatProjectSettings(s);
+     },
+     "D7", 1, "口令控制寄存器", "读", 1},
+    {"RationUploadWritesTheAssociatedBlock",
+     [](CompilerFixture &f) {
+         rationOnD(f, 0);
+         rationKey(f, 0);
+     },
+     "T505", 2, "功能按键(配方上传,配方关联资源)", "写", 10},
+    {"RationDownloadReadsTheAssociatedBlock",
+     [](CompilerFixture &f) {
+         rationOnD(f, 0);
+         rationKey(f, 1);
+     },
+     "T505", 2, "功能按键(配方下传,配方关联资源)", "读", 10},
+};
+
+class CrossReferenceUnitTest : public ::testing::TestWithParam<UnitCase> {};
+
+TEST_P(CrossReferenceUnitTest, ListsEveryUnitOfAUse) {
+    const UnitCase &c = GetParam();
+    CompilerFixture f;
+    c.build(f);
+    std::vector<XrefRow> named;
+    for (const XrefRow &r : crossReference(f.project))
+        if (r.address == c.address)
+            named.push_back(r);
+    ASSERT_EQ(static_cast<int>(named.size()), c.rows);
+    if (named.empty())
+        return;
+    EXPECT_EQ(named[0].type, c.type);
+    EXPECT_EQ(named[0].access, c.access);
+    EXPECT_EQ(named[0].units, c.units);
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, CrossReferenceUnitTest, ::testing::ValuesIn(kUnitCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CrossReferenceTest, KeysListOnlyTheReferenceTheirFunctionWrites) {
     CompilerFixture f;
@@ -92,11 +199,17 @@ TEST(CrossReferenceTest, JsonAndCsvCarryTheRows) {
     EXPECT_EQ(json[0]["address"], "D100");
     EXPECT_EQ(json[0]["access"], "读写");
     const std::string csv = xrefToCsv(rows);
-    EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "address,picture,organ,type,access");
-    EXPECT_NE(csv.find("D100,1,1,数据显示,读写\r\n"), std::string::npos);
-    EXPECT_NE(csv.find("M16,0,0,报警列表,读\r\n"), std::string::npos);
+    EXPECT_EQ(json[0]["units"], 1);
+    EXPECT_EQ(json[3]["address"], "M16");
+    EXPECT_EQ(json[3]["units"], 2);
+    EXPECT_EQ(json[3]["first"], "M16");
+    EXPECT_EQ(json[4]["first"], "M16");
+    EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "address,picture,organ,type,access,units,first");
+    EXPECT_NE(csv.find("D100,1,1,数据显示,读写,1,D100\r\n"), std::string::npos);
+    EXPECT_NE(csv.find("M17,0,0,报警列表,读,2,M16\r\n"), std::string::npos);
     const std::string text = xrefToText(rows);
     EXPECT_NE(text.find("M5\n    画面 1 元件 2  指示灯  读\n    画面 2 元件 1  功能按键  写\n"), std::string::npos);
+    EXPECT_NE(text.find("M17\n    工程设置  报警列表  读  (M16 起 2 个单元)\n"), std::string::npos) << text;
 }
 
 TEST(DiffTest, EqualProjectsHaveNoLines) {
@@ -139,8 +252,10 @@ TEST(DiffTest, InsertedPictureAndOrganShowAsOneAdditionEach) {
     setStaticText(p2[2], gbk("新增文字"));
     setField(p2[0], header::organCount, 3);
     const std::string out = joined(diffProjects(a.project, b));
-    EXPECT_EQ(out, "画面 1→2 元件 2 静态信息: 新增 (位置 (0,0) \"新增文字\")\n"
-                   "画面 1: 新增 (描述 \"新画面\", 0 个元件)\n");
+    EXPECT_EQ(out, "画面 1: 新增 (描述 \"新画面\", 0 个元件)\n"
+                   "画面 1→2: 移动\n"
+                   "画面 1→2 元件 2 静态信息: 新增 (位置 (0,0) \"新增文字\")\n"
+                   "画面 2→3: 移动\n");
 }
 
 TEST(DiffTest, RemovedOrganAndChangedTextInUtf8) {
