@@ -71,7 +71,7 @@ void MainFrameTest::toolBarsAndIcons() {
         order << (a->isSeparator() ? QStringLiteral("|") : a->objectName().mid(3));
     QCOMPARE(order.join(QLatin1Char(' ')),
              QStringLiteral("32771 32772 32773 | 57635 57634 57637 57643 57644 32781 | 32791 32792 32793 32794 | "
-                            "32795 32796 32797 32798 | 32837 32801 32802 | 32799 32809 32808 | 32803 SIMULATE"));
+                            "32795 32796 32797 32798 | 32837 32801 32802 | 32799 32809 32808 | 32803 | 33104 SIMULATE"));
     // Every button has its own 16 x 16 image; menus show the main bar's images.
     std::set<qint64> images;
     std::size_t count = 0;
