@@ -23,10 +23,25 @@ const std::string kCli = GRIX_CLI;
 const std::string kPanel = GRIX_PANELSIM;
 const std::string kDone = "画面数据固化成功!";
 
+// An image as send takes it: length field, checksum and user mark as the
+// compiler writes them, made-up bytes after them.
 std::string image(std::size_t length) {
     std::string bytes(length, '\0');
     for (std::size_t i = 0; i < length; ++i)
         bytes[i] = static_cast<char>((i * 31 + 7) & 0xFF);
+    unsigned sum = 0;
+    for (std::size_t i = 8; i < length; ++i)
+        sum += static_cast<unsigned char>(bytes[i]);
+    const unsigned field = static_cast<unsigned>(length - 8);
+    const char head[8] = {static_cast<char>(field >> 8),
+                          static_cast<char>(field & 0xFF),
+                          static_cast<char>((sum >> 8) & 0xFF),
+                          static_cast<char>(sum & 0xFF),
+                          0x12,
+                          0x34,
+                          0x56,
+                          0x78};
+    bytes.replace(0, 8, head, 8);
     return bytes;
 }
 
@@ -161,6 +176,11 @@ TEST(Download, PanelFaults) {
          0,
          kDone,
          {}},
+        {"with --fast, a stray byte after every reply is ignored as well",
+         {"--fault", "extra@*:1"},
+         0,
+         kDone,
+         {"--fast"}},
         {"a lost byte is healed by the resend", {"--fault", "drop@w3"}, 0, kDone, {"--tick-ms", "40"}},
         {"no answer ends in the time-out", {"--fault", "silence@*"}, 1, "请检查后尝试重新下载。", {"--tick-ms", "10"}},
         {"answers stop during the compare",
@@ -198,7 +218,7 @@ TEST(Download, PanelFaults) {
 TEST(Download, NoPeerTimesOutAfterFifteenSeconds) {
     // A line where nobody answers, at the real 150 ms pacing.
     Home home;
-    spit(home.file("img.bin"), image(100));
+    spit(home.file("img.bin"), image(200));
     Panel panel({"--fault", "silence@*"});
     auto start = std::chrono::steady_clock::now();
     Finished run = send(home, home.file("img.bin"), panel.port);
@@ -206,7 +226,7 @@ TEST(Download, NoPeerTimesOutAfterFifteenSeconds) {
     panel.finish();
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(lines(run.out),
-              (std::vector<std::string>{"", "开始下载画面数据,请等待...", "数据画面共有2页数据,正在下载第1页...",
+              (std::vector<std::string>{"", "开始下载画面数据,请等待...", "数据画面共有3页数据,正在下载第1页...",
                                         "通讯超时,下载停止!", "请检查后尝试重新下载。"}));
     // 101 ticks of 150 ms: the exchange cannot end sooner.
     EXPECT_GE(seconds, 15.0);
@@ -225,7 +245,7 @@ TEST(Download, PanelFindsItsSettingsInAHomeNamedWithoutSlash) {
 TEST(Download, BadInvocations) {
     Home home;
     spit(home.file("big.bin"), std::string(32769, '\0'));
-    spit(home.file("small.bin"), std::string(10, '\0'));
+    spit(home.file("small.bin"), image(200));
     struct Case {
         std::vector<std::string> argv;
         int code;
