@@ -204,8 +204,9 @@ TEST(SerialPort, LineSettings) {
     Pty pty;
     Collector c;
     CSerialPort port;
-    ASSERT_TRUE(port.openPort(c.owner(), 1, pty.slave, 19200, 'N', 8, 1, kEvRxChar, 64));
+    // Opened first: while the port holds the line, nobody else may open it.
     int fd = ::open(pty.slave.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_TRUE(port.openPort(c.owner(), 1, pty.slave, 19200, 'N', 8, 1, kEvRxChar, 64));
     termios tio{};
     ASSERT_EQ(::tcgetattr(fd, &tio), 0);
     ::close(fd);
@@ -282,11 +283,23 @@ TEST(SerialPort, OnePortOneOwnerAndReleasedAfterStop) {
     ASSERT_TRUE(openDefault(port, c, pty.slave));
     ASSERT_TRUE(port.startWorker());
     EXPECT_FALSE(openDefault(second, other, pty.slave)); // not shared
+    if (::geteuid() != 0) { // root may open an exclusive terminal all the same
+        errno = 0;
+        int plain = ::open(pty.slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        EXPECT_LT(plain, 0) << "a program that does not lock is kept out as well";
+        EXPECT_EQ(errno, EBUSY);
+        if (plain >= 0)
+            ::close(plain);
+    }
     EXPECT_EQ(second.openProblem(), "\r\n串口设备" + pty.slave + "正被其他程序使用,请关闭该程序后再下载。\r\n");
     port.stopWorker();
     port.waitForWorker();
     EXPECT_FALSE(port.isOpen());
     EXPECT_FALSE(port.workerAlive());
+    int plain = ::open(pty.slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    EXPECT_GE(plain, 0) << "released for everybody";
+    if (plain >= 0)
+        ::close(plain);
     EXPECT_TRUE(openDefault(second, other, pty.slave));
 
     // Stop, then open at once: the old worker is gone before the new port is used.

@@ -108,6 +108,10 @@ TEST(FileKinds, FifoBeingReadGetsTheBytesAndStaysAFifo) {
     const std::string fifo = dir.file("out.bin");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string bytes(100000, 'x'); // more than a pipe holds at once
+    // Held open for the reader's sake: its open returns at once, and its read
+    // ends when this closes, whatever the writer did.
+    int keeper = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(keeper, 0);
     auto reader = std::async(std::launch::async, [&] {
         int fd = ::open(fifo.c_str(), O_RDONLY);
         std::string got;
@@ -117,13 +121,8 @@ TEST(FileKinds, FifoBeingReadGetsTheBytesAndStaysAFifo) {
         ::close(fd);
         return got;
     });
-    // The reader has the FIFO open once a writer can open it without blocking.
-    Status st = Status::failure("no reader");
-    for (int i = 0; i < 500 && !st; ++i) {
-        st = writeFileAtomic(fifo, bytes);
-        if (!st)
-            std::this_thread::sleep_for(10ms);
-    }
+    Status st = writeFileAtomic(fifo, bytes);
+    ::close(keeper);
     ASSERT_TRUE(st) << st.message();
     EXPECT_EQ(reader.get(), bytes);
     EXPECT_EQ(kindOf(fifo), mode_t(S_IFIFO));
