@@ -30,6 +30,11 @@ std::optional<CompileSetup> prepareCompile(const ProgramPaths &paths, const std:
     }
     setup.options.styles = std::move(*styles);
     setup.options.deviceIndex = info.deviceIndex;
+    // -1 is "none"; the other negative numbers name no item.
+    if (itemNamed && syslibItem < -1) {
+        std::cerr << "--syslib " << syslibItem << ": 不是 " << paths.systemLibPath << " 的项号\n";
+        return std::nullopt;
+    }
     if (syslibItem >= 0 && itemNamed) {
         auto library = readSystemLibrary(paths.systemLibPath);
         if (!library) {

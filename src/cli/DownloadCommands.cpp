@@ -116,7 +116,7 @@ int runDownloadProject(const GlobalOptions &global, const DownloadArgs &args) {
     int item = args.syslib;
     if (item < 0 && fileExists(paths.iniPath) && fileExists(paths.systemLibPath) && ini.systemLibraryUsed() != 0)
         item = ini.systemLibraryIndex();
-    auto setup = prepareCompile(paths, args.file, item, args.syslib >= 0);
+    auto setup = prepareCompile(paths, args.file, item, args.syslib != -1);
     if (!setup)
         return 2;
     setup->options.listingPath = paths.downloadPath;

@@ -192,6 +192,13 @@ TEST(FileErrors, SyslibItemOutOfRangeIsRefused) {
         EXPECT_EQ(run.code, 2) << item;
         EXPECT_EQ(run.err, std::string("--syslib ") + item + ": " + home.file("GRIX.slm") + " 只有 2 项 (0 到 1)\n");
     }
+    Finished negative = cli(home, {"check", project, "--syslib", "-5"});
+    EXPECT_EQ(negative.code, 2);
+    EXPECT_EQ(negative.err, "--syslib -5: 不是 " + home.file("GRIX.slm") + " 的项号\n");
+    // download takes a named item the same way (before any port is looked at).
+    Finished download = cli(home, {"download", project, "--syslib", "99", "--port", home.file("none")});
+    EXPECT_EQ(download.code, 2);
+    EXPECT_NE(download.err.find("只有 2 项"), std::string::npos) << download.err;
 }
 
 // A listing the user named survives a compile that fails; download.dx, the
