@@ -283,7 +283,7 @@ TEST(SerialPort, OnePortOneOwnerAndReleasedAfterStop) {
     ASSERT_TRUE(openDefault(port, c, pty.slave));
     ASSERT_TRUE(port.startWorker());
     EXPECT_FALSE(openDefault(second, other, pty.slave)); // not shared
-    if (::geteuid() != 0) { // root may open an exclusive terminal all the same
+    if (::geteuid() != 0) {                              // root may open an exclusive terminal all the same
         errno = 0;
         int plain = ::open(pty.slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         EXPECT_LT(plain, 0) << "a program that does not lock is kept out as well";
