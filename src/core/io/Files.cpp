@@ -78,9 +78,11 @@ Status writeStream(const std::string &path, std::string_view bytes) {
     // holding the program; the writes themselves wait for the reader.
     int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENXIO)
+        const int err = errno;
+        struct stat st {};
+        if (err == ENXIO && ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode))
             return Status::failure(path + " 是一个管道, 但没有程序在读它");
-        return Status::failure(fileErrorMessage("无法打开文件", path, errno));
+        return Status::failure(fileErrorMessage("无法打开文件", path, err));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     Status st = writeAll(fd, bytes, path);

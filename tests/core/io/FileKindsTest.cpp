@@ -135,7 +135,7 @@ TEST(FileKinds, FifoWithoutReaderIsRefusedWithoutWaiting) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     Status st = writeFileAtomic(fifo, "bytes");
     EXPECT_FALSE(st);
-    EXPECT_NE(st.message().find(fifo), std::string::npos) << st.message();
+    EXPECT_EQ(st.message(), fifo + " 是一个管道, 但没有程序在读它");
     EXPECT_EQ(kindOf(fifo), mode_t(S_IFIFO));
 }
 
