@@ -29,7 +29,7 @@ std::string tooLarge(const std::string &path, std::size_t size, SizeLimit limit)
 Result<FileBytes> readAll(int fd, const std::string &path, std::size_t expected, SizeLimit limit) {
     FileBytes out;
     // + 1 sees the end (or a limit overrun) in the same pass.
-    std::size_t capacity = std::clamp<std::size_t>(expected + 1, 4096, limit.bytes + 1);
+    std::size_t capacity = std::min(std::max<std::size_t>(expected + 1, 4096), limit.bytes + 1);
     out.data = std::make_unique_for_overwrite<char[]>(capacity);
     for (;;) {
         if (out.size == capacity) {
