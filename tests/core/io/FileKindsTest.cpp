@@ -101,6 +101,14 @@ TEST(FileKinds, SymlinkIsWrittenThroughToItsTargetAtomically) {
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(entries(dir.file("real")), (std::vector<std::string>{"new.grix", "p.grix"}));
+
+    // The two-step replacement (style library and style.lib together) as well.
+    auto prepared = prepareReplacement(dir.file("p.grix"), "two steps");
+    ASSERT_TRUE(prepared) << prepared.message();
+    ASSERT_TRUE(commitReplacement(*prepared, dir.file("p.grix")));
+    EXPECT_EQ(kindOf(dir.file("p.grix")), mode_t(S_IFLNK));
+    EXPECT_EQ(slurp(target), "two steps");
+    EXPECT_EQ(entries(dir.file("real")), (std::vector<std::string>{"new.grix", "p.grix"}));
 }
 
 TEST(FileKinds, FifoBeingReadGetsTheBytesAndStaysAFifo) {
