@@ -30,24 +30,30 @@ int runCompile(const GlobalOptions &global, const CompileArgs &args, bool write)
     if (!setup)
         return 2;
     CompileOptions &options = setup->options;
-    if (write)
-        options.listingPath = args.listing.empty() ? paths.downloadPath : args.listing;
+    // The compiler removes its listing when it starts, which is right for
+    // download.dx only: a listing the user named is written after a
+    // successful compile and otherwise left alone.
+    const bool ownListing = write && !args.listing.empty();
+    if (write && !ownListing)
+        options.listingPath = paths.downloadPath;
 
     CCompiler compiler(*setup->project, options);
     compiler.start();
     compiler.runToEnd();
-    std::cout << compiler.log().utf8();
+    // With the image on standard output, the log goes to standard error.
+    (args.image == "-" ? std::cerr : std::cout) << compiler.log().utf8() << std::flush;
     if (compiler.errorCount() > 0)
         return 1;
     if (!write)
         return 0;
     int code = 0;
-    if (Status st = writeFileAtomic(args.image, compiler.image()); !st) {
+    if (Status st = writeOutput(args.image, compiler.image()); !st) {
         std::cerr << st.message() << "\n";
         code = 2;
     }
-    if (!compiler.listingWritten()) {
-        std::cerr << compiler.listingWritten().message() << "\n";
+    Status listing = ownListing ? writeOutput(args.listing, compiler.listing()) : compiler.listingWritten();
+    if (!listing) {
+        std::cerr << listing.message() << "\n";
         code = 2;
     }
     return code;
@@ -65,9 +71,13 @@ void registerCompileCommands(CLI::App &app, GlobalOptions &global) {
 
     auto *compile = app.add_subcommand("compile", "Compile a project into its download image and listing");
     compile->add_option("project", args->project, "Project file (.grix)")->required();
-    compile->add_option("-o,--output", args->image, "Image file to write (the image length in bytes)")->required();
-    compile->add_option("--listing", args->listing,
-                        "Structure listing to write (default: download.dx in the program directory)");
+    compile
+        ->add_option("-o,--output", args->image,
+                     "Image file to write (the image length in bytes; - for standard output)")
+        ->required();
+    compile->add_option(
+        "--listing", args->listing,
+        "Structure listing to write (default: download.dx in the program directory; - for standard output)");
     compile->add_option("--syslib", args->syslib, "Use item INDEX of GRIX.slm as the system library");
     compile->callback([&global, args] { global.exitCode = runCompile(global, *args, true); });
 }

@@ -6,6 +6,7 @@
 #include "core/compiler/Compiler.h"
 #include "core/download/DownloadRunner.h"
 #include "core/download/DownloadSettings.h"
+#include "core/download/ImageCheck.h"
 #include "core/download/SystemLibrary.h"
 #include "core/io/Files.h"
 #include "core/model/ProjectFile.h"
@@ -93,17 +94,17 @@ int download(const ProgramPaths &paths, const DownloadArgs &args, std::span<cons
 
 int runSend(const GlobalOptions &global, const DownloadArgs &args) {
     ProgramPaths paths = ProgramPaths::inDirectory(resolveProgramDir(global.home));
-    auto bytes = readFile(args.file);
+    auto bytes = readInput(args.file, kImageFileLimit);
     if (!bytes) {
         std::cerr << bytes.message() << "\n";
         return 2;
     }
-    if (bytes->size() > static_cast<std::size_t>(kImageBufferSize)) {
-        std::cerr << args.file << ": " << bytes->size() << " bytes do not fit the panel's " << kImageBufferSize
-                  << "-byte image\n";
-        return 2;
-    }
     Bytes image(bytes->begin(), bytes->end());
+    // Nothing goes to the panel unless it is a whole image as compiled.
+    if (Status st = checkDownloadImage(image); !st) {
+        std::cerr << args.file << ": " << st.message() << "\n";
+        return 1;
+    }
     return download(paths, args, image, image.size(), {});
 }
 
@@ -115,7 +116,7 @@ int runDownloadProject(const GlobalOptions &global, const DownloadArgs &args) {
     int item = args.syslib;
     if (item < 0 && fileExists(paths.iniPath) && fileExists(paths.systemLibPath) && ini.systemLibraryUsed() != 0)
         item = ini.systemLibraryIndex();
-    auto setup = prepareCompile(paths, args.file, item);
+    auto setup = prepareCompile(paths, args.file, item, args.syslib != -1);
     if (!setup)
         return 2;
     setup->options.listingPath = paths.downloadPath;
@@ -147,7 +148,7 @@ void registerDownloadCommands(CLI::App &app, GlobalOptions &global) {
     auto args = std::make_shared<DownloadArgs>();
 
     auto *send = app.add_subcommand("send", "Download an image file (as compiled) to a panel");
-    send->add_option("image", args->file, "Image file")->required();
+    send->add_option("image", args->file, "Image file (- for standard input)")->required();
     addLinkOptions(send, *args);
     send->callback([&global, args] { global.exitCode = runSend(global, *args); });
 

@@ -63,11 +63,14 @@ int runInfo(const GlobalOptions &global) {
         std::cerr << screens.message() << "\n";
         return 2;
     }
+    bool damaged = false; // a record that does not parse: the listing goes on, the exit code tells
     std::cout << "screen models (" << screens->size() << "):\n";
     for (std::size_t i = 0; i < screens->size(); ++i) {
         auto m = parseScreenModel((*screens)[i]);
         if (!m) {
             std::cout << "  " << i << "  " << m.message() << "\n";
+            std::cerr << paths.screenLib << ": 第 " << i + 1 << " 条记录已损坏: " << m.message() << "\n";
+            damaged = true;
             continue;
         }
         std::cout << "  " << i << "  " << gbkToUtf8Lossy(m->name) << "  " << m->width << "x" << m->height
@@ -83,6 +86,8 @@ int runInfo(const GlobalOptions &global) {
         auto d = parseCommDevice((*devices)[i]);
         if (!d) {
             std::cout << "  " << i << "  " << d.message() << "\n";
+            std::cerr << paths.deviceLib << ": 第 " << i + 1 << " 条记录已损坏: " << d.message() << "\n";
+            damaged = true;
             continue;
         }
         std::cout << "  " << i << "  " << gbkToUtf8Lossy(d->name) << (d->integrated ? "  一体化" : "  串口通讯")
@@ -91,7 +96,8 @@ int runInfo(const GlobalOptions &global) {
             std::cout << " " << gbkToUtf8Lossy(v.name) << (v.isByte ? "" : "(bit)");
         std::cout << "\n";
     }
-    return printPanelFaces() ? 0 : 1;
+    const bool facesServed = printPanelFaces();
+    return damaged || !facesServed ? 1 : 0;
 }
 
 } // namespace

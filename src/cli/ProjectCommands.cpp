@@ -1,5 +1,6 @@
 // Sub-commands that turn a project file into JSON and back.
 #include "cli/Commands.h"
+#include "cli/CompileSetup.h"
 
 #include "core/app/ProgramFiles.h"
 #include "core/io/Files.h"
@@ -39,9 +40,10 @@ void reportFailure(const std::string &path, const std::string &message) {
 int runDump(const GlobalOptions &global, const ProjectOptions &o) {
     const ProgramPaths paths = ProgramPaths::inDirectory(resolveProgramDir(global.home));
     auto project = std::make_unique<CProject>();
+    // A project that cannot be read is a file error, as for check and compile.
     if (Status st = readProject(o.input, paths, *project); !st) {
-        reportFailure(o.input, st.message());
-        return 1;
+        reportProjectFailure(paths, o.input, st.message());
+        return 2;
     }
     if (o.redact)
         redactPassphrase(*project);
@@ -52,34 +54,34 @@ int runDump(const GlobalOptions &global, const ProjectOptions &o) {
     }
     std::cout << *text;
     std::cout.flush();
-    return std::cout ? 0 : 1;
+    return std::cout ? 0 : 2;
 }
 
 int runLoad(const GlobalOptions &global, const ProjectOptions &o) {
     const ProgramPaths paths = ProgramPaths::inDirectory(resolveProgramDir(global.home));
-    auto text = readFile(o.input);
+    auto text = readInput(o.input, kProjectJsonLimit);
     if (!text) {
         reportFailure(o.input, text.message());
-        return 1;
+        return 2;
     }
     auto screens = readRecordList(paths.screenLib);
     if (!screens) {
         std::cerr << screens.message() << "\n";
-        return 1;
+        return 2;
     }
     auto devices = readRecordList(paths.deviceLib);
     if (!devices) {
         std::cerr << devices.message() << "\n";
-        return 1;
+        return 2;
     }
     auto bytes = projectFileFromJson(*text, *screens, *devices);
     if (!bytes) {
         reportFailure(o.input, bytes.message());
         return 1;
     }
-    if (Status st = writeFileAtomic(o.output, *bytes); !st) {
+    if (Status st = writeOutput(o.output, *bytes); !st) {
         std::cerr << st.message() << "\n";
-        return 1;
+        return 2;
     }
     return 0;
 }
@@ -96,8 +98,9 @@ void registerProjectCommands(CLI::App &app, GlobalOptions &global) {
     dump->callback([&global, options] { global.exitCode = runDump(global, *options); });
 
     auto *load = app.add_subcommand("load", "Write a project file from its JSON form");
-    load->add_option("json", options->input, "JSON file as printed by dump")->required();
-    load->add_option("-o,--output", options->output, "Project file to write (.grix)")->required();
+    load->add_option("json", options->input, "JSON file as printed by dump (- for standard input)")->required();
+    load->add_option("-o,--output", options->output, "Project file to write (.grix; - for standard output)")
+        ->required();
     load->callback([&global, options] { global.exitCode = runLoad(global, *options); });
 }
 

@@ -3,6 +3,7 @@
 
 #ifdef GRIX_WITH_REPORT
 #include "cli/CompileSetup.h"
+#include "core/io/Files.h"
 #include "report/ProjectReport.h"
 
 #include <QGuiApplication>
@@ -66,7 +67,7 @@ int runReport(const GlobalOptions &global, const ReportOptions &o) {
         return 2;
     report::CProjectReport report(*setup->project, setup->options,
                                   std::filesystem::path(o.project).filename().string());
-    if (Status st = report.writeHtml(o.html); !st) {
+    if (Status st = writeOutput(o.html, report.html()); !st) {
         std::cerr << st.message() << "\n";
         return 2;
     }
@@ -84,7 +85,7 @@ void registerReportCommands(CLI::App &app, GlobalOptions &global) {
     auto options = std::make_shared<ReportOptions>();
     auto *report = app.add_subcommand("report", "Write the project's commissioning report (HTML, optionally PDF)");
     report->add_option("project", options->project, "Project file (.grix)")->required();
-    report->add_option("-o,--output", options->html, "HTML file to write")->required();
+    report->add_option("-o,--output", options->html, "HTML file to write (- for standard output)")->required();
     report->add_option("--pdf", options->pdf, "Also write the report as PDF");
     report->add_option("--syslib", options->syslib, "Item of GRIX.slm whose glyphs the panel holds");
     report->callback([&global, options] { global.exitCode = runReport(global, *options); });

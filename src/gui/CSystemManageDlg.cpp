@@ -92,6 +92,10 @@ void CSystemManageDlg::onManage() {
         doc_.accessLevel = level;
         accept();
         return;
+    case AccessLevel::Damaged:
+        refuse(QStringLiteral("口令文件 %1 已损坏, 请用 grix-cli passwd 重新设置管理口令。")
+                   .arg(QString::fromStdString(passphrasePath(doc_.paths().programDir))));
+        return;
     default:
         refuse(QStringLiteral("请输入正确的管理口令!"));
         return;

@@ -1,4 +1,5 @@
 // grix-cli downloads to grix-panelsim over a pseudo-terminal.
+#include "Fixtures.h"
 #include "Home.h"
 #include "Process.h"
 #include "support/TempDir.h"
@@ -19,74 +20,6 @@
 
 namespace grix::test {
 namespace {
-
-const std::string kCli = GRIX_CLI;
-const std::string kPanel = GRIX_PANELSIM;
-const std::string kDone = "画面数据固化成功!";
-
-std::string image(std::size_t length) {
-    std::string bytes(length, '\0');
-    for (std::size_t i = 0; i < length; ++i)
-        bytes[i] = static_cast<char>((i * 31 + 7) & 0xFF);
-    return bytes;
-}
-
-// A panel on a fresh pseudo-terminal.
-struct Panel {
-    std::unique_ptr<Process> process;
-    std::string port;
-    explicit Panel(std::vector<std::string> args) {
-        args.insert(args.begin(), kPanel);
-        process = std::make_unique<Process>(args);
-        port = process->readLine();
-    }
-    int finish() {
-        process->terminate();
-        return process->wait();
-    }
-};
-
-Finished send(const Home &home, const std::string &imagePath, const std::string &port,
-              std::vector<std::string> extra = {}) {
-    std::vector<std::string> argv{kCli, "--home", home.path, "send", imagePath, "--port", port};
-    argv.insert(argv.end(), extra.begin(), extra.end());
-    return runToEnd(argv);
-}
-
-// Log lines as the command prints them, without the leading empty line.
-std::vector<std::string> lines(const std::string &out) {
-    std::vector<std::string> result;
-    std::size_t start = 0;
-    while (start < out.size()) {
-        std::size_t end = out.find('\n', start);
-        if (end == std::string::npos)
-            end = out.size();
-        result.push_back(out.substr(start, end - start));
-        start = end + 1;
-    }
-    return result;
-}
-
-// A one-picture project on the first shipped screen model and comm device:
-// two static texts.
-std::unique_ptr<CProject> shippedProject(const Home &home) {
-    auto project = std::make_unique<CProject>();
-    project->initialise();
-    auto screens = readRecordList(home.file("screen.lib"));
-    auto devices = readRecordList(home.file("device.lib"));
-    if (!screens || !devices || screens->empty() || devices->empty() || !activateScreenModel(*project, (*screens)[0]) ||
-        !activateCommDevice(*project, (*devices)[0]))
-        return nullptr;
-    project->deviceName = parseCommDevice((*devices)[0])->name;
-    project->pictureCount = 1;
-    auto &slots = project->organs[0];
-    slots[0] = makeHeader(1, 1, 2, gbk("主画面"));
-    slots[1] = makeOrganRecord(*project, OrganType::StaticInfo, 0, 0);
-    setStaticText(slots[1], gbk("温度设定"));
-    slots[2] = makeOrganRecord(*project, OrganType::StaticInfo, 0, 20);
-    setStaticText(slots[2], gbk("GRIX 2"));
-    return project;
-}
 
 TEST(Download, CleanDownloadOfACompiledProjectInBothPacings) {
     Home home;
@@ -162,6 +95,11 @@ TEST(Download, PanelFaults) {
          0,
          kDone,
          {}},
+        {"with --fast, a stray byte after every reply is ignored as well",
+         {"--fault", "extra@*:1"},
+         0,
+         kDone,
+         {"--fast"}},
         {"a lost byte is healed by the resend", {"--fault", "drop@w3"}, 0, kDone, {"--tick-ms", "40"}},
         {"no answer ends in the time-out", {"--fault", "silence@*"}, 1, "请检查后尝试重新下载。", {"--tick-ms", "10"}},
         {"answers stop during the compare",
@@ -199,7 +137,7 @@ TEST(Download, PanelFaults) {
 TEST(Download, NoPeerTimesOutAfterFifteenSeconds) {
     // A line where nobody answers, at the real 150 ms pacing.
     Home home;
-    spit(home.file("img.bin"), image(100));
+    spit(home.file("img.bin"), image(200));
     Panel panel({"--fault", "silence@*"});
     auto start = std::chrono::steady_clock::now();
     Finished run = send(home, home.file("img.bin"), panel.port);
@@ -207,7 +145,7 @@ TEST(Download, NoPeerTimesOutAfterFifteenSeconds) {
     panel.finish();
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(lines(run.out),
-              (std::vector<std::string>{"", "开始下载画面数据,请等待...", "数据画面共有2页数据,正在下载第1页...",
+              (std::vector<std::string>{"", "开始下载画面数据,请等待...", "数据画面共有3页数据,正在下载第1页...",
                                         "通讯超时,下载停止!", "请检查后尝试重新下载。"}));
     // 101 ticks of 150 ms: the exchange cannot end sooner.
     EXPECT_GE(seconds, 15.0);
@@ -226,7 +164,7 @@ TEST(Download, PanelFindsItsSettingsInAHomeNamedWithoutSlash) {
 TEST(Download, BadInvocations) {
     Home home;
     spit(home.file("big.bin"), std::string(32769, '\0'));
-    spit(home.file("small.bin"), std::string(10, '\0'));
+    spit(home.file("small.bin"), image(200));
     struct Case {
         std::vector<std::string> argv;
         int code;

@@ -403,14 +403,16 @@ void DownloadDlgTest::compileAndDownloadToAVirtualPanel() {
 void DownloadDlgTest::noPeerEndsInTheTimeout_data() {
     QTest::addColumn<bool>("silentPanel"); // a line nobody answers, or no device at all
     QTest::addColumn<int>("portSetting");
-    QTest::newRow("silent line") << true << 3;
-    QTest::newRow("no device") << false << 3;
-    QTest::newRow("no port chosen") << true << 12;
+    QTest::addColumn<QString>("end"); // of the log: the time-out, or at once the reason
+    QTest::newRow("silent line") << true << 3 << QString::fromUtf8(kTimeout);
+    QTest::newRow("no device") << false << 3 << QStringLiteral("不存在,请检查端口设置。\r\n下载停止!");
+    QTest::newRow("no port chosen") << true << 12 << QStringLiteral("\r\n无法打开串口。\r\n下载停止!");
 }
 
 void DownloadDlgTest::noPeerEndsInTheTimeout() {
     QFETCH(bool, silentPanel);
     QFETCH(int, portSetting);
+    QFETCH(QString, end);
     Program p;
     projectWithText(p);
     PanelOnPty panel; // never served
@@ -421,7 +423,7 @@ void DownloadDlgTest::noPeerEndsInTheTimeout() {
     compileAndWait(dlg);
     const QString log = logOf(dlg);
     QVERIFY2(log.contains(QStringLiteral("\r\n开始下载画面数据,请等待...\r\n数据画面共有")), qPrintable(log));
-    QVERIFY2(log.endsWith(QString::fromUtf8(kTimeout)), qPrintable(log));
+    QVERIFY2(log.endsWith(end), qPrintable(log));
     QVERIFY(!dlg.protocol().succeeded());
     QVERIFY(child<QProgressBar>(&dlg, "1146")->value() < 1000);
     QVERIFY(child<QPushButton>(&dlg, "1143")->isEnabled());
@@ -455,6 +457,7 @@ void DownloadDlgTest::vanishedDeviceIsReportedAndTimesOut() {
     projectWithText(p);
     PanelOnPty panel;
     useDevice(p, panel.pty.slavePath);
+    const std::string device = panel.pty.slavePath; // the panel's thread takes its pty away
     // Two pages written, then the device goes away.
     panel.thread = std::thread([&panel] {
         int replies = 0;
@@ -469,9 +472,8 @@ void DownloadDlgTest::vanishedDeviceIsReportedAndTimesOut() {
     compileAndWait(dlg);
     QVERIFY2(logOf(dlg).endsWith(QString::fromUtf8(kTimeout)), qPrintable(logOf(dlg)));
     QVERIFY(runUntil([&] { return !reports.isEmpty(); }, 2s));
-    QVERIFY2(reports[0].startsWith(QStringLiteral("WARNING:  ReadFile() Failed with the following error: \n")),
-             qPrintable(reports[0]));
-    QVERIFY(reports[0].endsWith(QStringLiteral("\nPort: 3\n")));
+    // Said in words, with the device, not as a failed system call.
+    QCOMPARE(reports[0], QString::fromStdString(CSerialPort::hangupReport(device)));
     QVERIFY(!dlg.portOpen());
 }
 

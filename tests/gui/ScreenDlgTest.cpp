@@ -243,6 +243,24 @@ void ScreenDlgTest::passphraseLevels() {
     p.doc().onSystemManage();
     QCOMPARE(opened, 1);
     QCOMPARE(p.doc().accessLevel, AccessLevel::Display);
+
+    // A hash asking for billions of passes is not run: the key file is damaged.
+    std::string text = readFile(key).value();
+    const std::size_t passes = text.find(",t=");
+    QVERIFY(passes != std::string::npos);
+    text.replace(passes, text.find(',', passes + 1) - passes, ",t=4294967295");
+    QVERIFY(writeFileAtomic(key, text).ok());
+    p.doc().accessLevel = AccessLevel::Wrong;
+    p.prompter.messages.clear();
+    CSystemManageDlg dlg(p.doc());
+    dlg.show();
+    child<QLineEdit>(&dlg, "passphraseEdit")->setText(QStringLiteral("Ad1min!"));
+    grix::test::clickButton(&dlg, "manageButton");
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(p.doc().accessLevel, AccessLevel::Wrong);
+    QCOMPARE(p.prompter.messages,
+             QStringList{QStringLiteral("口令文件 %1 已损坏, 请用 grix-cli passwd 重新设置管理口令。")
+                             .arg(QString::fromStdString(key))});
 }
 
 void ScreenDlgTest::managementClosedWithoutPassphrases() {

@@ -119,7 +119,7 @@ int run(const Options &o) {
         inputs = std::move(*in);
     }
     if (!o.image.empty()) {
-        auto bytes = grix::readFile(o.image);
+        auto bytes = grix::readFile(o.image, grix::kImageFileLimit);
         if (!bytes) {
             std::cerr << bytes.message() << "\n";
             return 2;

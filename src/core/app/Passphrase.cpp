@@ -4,12 +4,32 @@
 
 #include <sodium.h>
 
+#include <optional>
+
 namespace grix {
 
 namespace {
 constexpr const char *kSection = "MANAGE";
 
 const char *keyOf(PassphraseKind kind) { return kind == PassphraseKind::Administrator ? "ADMIN" : "DISPLAY"; }
+
+// The decimal value after `name` ("m=", "t=", "p=") in the parameter part of
+// an Argon2 hash; nothing when it is missing or absurdly long.
+std::optional<unsigned long long> hashParameter(std::string_view hash, std::string_view name) {
+    std::size_t at = hash.find(name);
+    if (at == std::string_view::npos || (at > 0 && hash[at - 1] != '$' && hash[at - 1] != ','))
+        return std::nullopt;
+    unsigned long long value = 0;
+    std::size_t i = at + name.size(), digits = 0;
+    for (; i < hash.size() && hash[i] >= '0' && hash[i] <= '9'; ++i, ++digits) {
+        if (digits >= 19)
+            return std::nullopt;
+        value = value * 10 + static_cast<unsigned long long>(hash[i] - '0');
+    }
+    if (digits == 0)
+        return std::nullopt;
+    return value;
+}
 
 bool matches(const std::string &hash, std::string_view entered) {
     if (hash.empty() || hash.size() >= crypto_pwhash_STRBYTES)
@@ -26,6 +46,16 @@ std::size_t characterCount(std::string_view s) {
     return n;
 }
 } // namespace
+
+bool hashCostsOutOfRange(std::string_view hash) {
+    if (!hash.starts_with("$argon2"))
+        return false; // not a hash at all: it never matches
+    auto memory = hashParameter(hash, "m=");
+    auto passes = hashParameter(hash, "t=");
+    auto lanes = hashParameter(hash, "p=");
+    return !memory || !passes || !lanes || *memory > kMaxHashMemoryKiB || *passes < 1 || *passes > kMaxHashPasses ||
+           *lanes != 1;
+}
 
 std::string passphrasePath(const std::string &programDir) { return programDir + "GRIX.key"; }
 
@@ -73,6 +103,8 @@ AccessLevel checkPassphrase(const std::string &path, std::string_view entered) {
     const std::string display = file.readString(kSection, keyOf(PassphraseKind::Display));
     if (admin.empty() && display.empty())
         return AccessLevel::NotSet;
+    if (hashCostsOutOfRange(admin) || hashCostsOutOfRange(display))
+        return AccessLevel::Damaged;
     if (matches(admin, entered))
         return AccessLevel::Administrator;
     if (matches(display, entered))

@@ -17,7 +17,18 @@ enum class AccessLevel {
     Display = 1,       // screen-model keys only
     Wrong,             // matches neither
     NotSet,            // the installation has no management passphrase yet
+    Damaged,           // a stored hash asks for costs no hash of ours has: the file is damaged
 };
+
+// The costs a stored Argon2 hash may ask for. Ours use libsodium's
+// interactive costs (2 passes over 64 MiB); anything far beyond libsodium's
+// strongest preset (4 passes over 1 GiB) would keep the verifier busy for
+// minutes or exhaust memory, so the file is taken as damaged instead.
+inline constexpr unsigned long long kMaxHashPasses = 10;
+inline constexpr unsigned long long kMaxHashMemoryKiB = 1ull << 20;
+// Whether a stored hash asks for more than the limits above (or for more
+// than one lane, which libsodium cannot verify).
+bool hashCostsOutOfRange(std::string_view hash);
 
 // "GRIX.key" in the program directory (ends with '/').
 std::string passphrasePath(const std::string &programDir);

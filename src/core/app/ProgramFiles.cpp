@@ -83,7 +83,7 @@ Status writeRegistryScriptIfMissing(const ProgramPaths &paths) {
 
 std::vector<std::string> GrixSettings::recentFiles() const {
     ProfileData data;
-    if (auto text = readFile(file_.path()))
+    if (auto text = readFile(file_.path(), kSettingsFileLimit))
         data.parse(*text);
     int count = data.getInt("RECENTLY", "FileNum", 0);
     std::vector<std::string> files;
@@ -93,9 +93,10 @@ std::vector<std::string> GrixSettings::recentFiles() const {
 }
 
 Status GrixSettings::setRecentFiles(const std::vector<std::string> &files) const {
-    ProfileData data;
-    if (auto text = readFile(file_.path()))
-        data.parse(*text);
+    auto loaded = file_.loadForRewrite();
+    if (!loaded)
+        return loaded.status();
+    ProfileData &data = *loaded;
     int count = static_cast<int>(std::min<std::size_t>(files.size(), 4));
     data.setInt("RECENTLY", "FileNum", count);
     for (int i = 0; i < count; ++i)

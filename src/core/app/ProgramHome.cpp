@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef GRIX_SHIPPED_FROM_BIN
@@ -101,9 +102,16 @@ Status prepareProgramHome(const ProgramHome &home) {
         return Status::success();
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::create_directories(home.dir, ec);
-    if (ec)
-        return Status::failure(fileErrorMessage("无法创建文件夹", home.dir, ec.value()));
+    // Every folder made on the way is the user's alone (0700), as the XDG
+    // base directory rules ask; folders that exist keep their permissions.
+    const std::string dir = home.dir.ends_with('/') ? home.dir : home.dir + "/";
+    for (std::size_t slash = dir.find('/', 1); slash != std::string::npos; slash = dir.find('/', slash + 1)) {
+        const std::string part = dir.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return Status::failure(fileErrorMessage("无法创建文件夹", home.dir, errno));
+    }
+    if (!fs::is_directory(home.dir, ec))
+        return Status::failure(fileErrorMessage("无法创建文件夹", home.dir, ENOTDIR));
     fs::directory_iterator it(home.shippedDir, ec);
     if (ec)
         return Status::failure(fileErrorMessage("无法打开文件夹", home.shippedDir, ec.value()));

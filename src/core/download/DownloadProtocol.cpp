@@ -11,6 +11,8 @@ const char *const CDownloadProtocol::kMsgCompareError = "\r\n比较画面数据�
 const char *const CDownloadProtocol::kMsgBurnError = "\r\n画面数据固化错误!请重新下载!";
 const char *const CDownloadProtocol::kMsgBurnDone = "\r\n画面数据固化成功!";
 const char *const CDownloadProtocol::kMsgTimeout = "\r\n通讯超时,下载停止!\r\n请检查后尝试重新下载。";
+const char *const CDownloadProtocol::kMsgNoPort = "\r\n无法打开串口。\r\n";
+const char *const CDownloadProtocol::kMsgPortFailed = "下载停止!";
 
 namespace {
 
@@ -50,11 +52,12 @@ void CDownloadProtocol::startDownload(std::span<const std::uint8_t> image, std::
     }
     portOpen_ = host_.openLink();
     if (!portOpen_) {
-        // The download still runs into its time-out; the log says why.
-        if (const std::string problem = host_.linkProblem(); !problem.empty()) {
-            appendLog(problem);
-            host_.logChanged();
-        }
+        // Nobody would answer: stop at once, with the reason, instead of
+        // waiting for the time-out.
+        const std::string problem = host_.linkProblem();
+        appendLog(problem.empty() ? std::string(kMsgNoPort) : problem);
+        stopDownload(kMsgPortFailed);
+        return;
     }
 
     buildFrame();

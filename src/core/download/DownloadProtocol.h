@@ -17,10 +17,10 @@ class CDownloadHost {
 public:
     virtual ~CDownloadHost() = default;
     // Opens the chosen port and starts its worker; false when it cannot be
-    // opened (the download then runs into its time-out).
+    // opened (the download then stops at once).
     virtual bool openLink() = 0;
-    // After a failed openLink: what the user can do about it, for the log
-    // (GBK is made of it there); empty when there is nothing to say.
+    // After a failed openLink: why, and what the user can do about it, for
+    // the log (GBK is made of it there); empty when there is nothing to say.
     virtual std::string linkProblem() const { return {}; }
     // Stops the port's worker; it closes the port.
     virtual void closeLink() = 0;
@@ -80,6 +80,8 @@ public:
     static const char *const kMsgBurnError;
     static const char *const kMsgBurnDone;
     static const char *const kMsgTimeout;
+    static const char *const kMsgNoPort;
+    static const char *const kMsgPortFailed;
 
 private:
     void buildFrame();

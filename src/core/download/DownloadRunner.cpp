@@ -28,13 +28,22 @@ public:
         errors_.push_back(text);
         cv_.notify_all();
     }
+    void deliverHangup() {
+        std::lock_guard<std::mutex> lock(m_);
+        hungUp_ = true;
+        cv_.notify_all();
+    }
+    bool hungUp() {
+        std::lock_guard<std::mutex> lock(m_);
+        return hungUp_;
+    }
     // Waits until `deadline` for a byte or a report; runs the handlers on
     // this thread. Returns when the deadline has passed or something was handled.
     template <typename Clock>
     void serve(typename Clock::time_point deadline, const std::function<void(std::uint8_t)> &onByte,
                const std::function<void(const std::string &)> &onError) {
         std::unique_lock<std::mutex> lock(m_);
-        cv_.wait_until(lock, deadline, [&] { return byte_.has_value() || !errors_.empty(); });
+        cv_.wait_until(lock, deadline, [&] { return byte_.has_value() || !errors_.empty() || hungUp_; });
         while (!errors_.empty()) {
             std::string text = std::move(errors_.front());
             errors_.pop_front();
@@ -64,6 +73,7 @@ private:
     std::optional<std::uint8_t> byte_;
     std::deque<std::string> errors_;
     bool closed_ = false;
+    bool hungUp_ = false;
 };
 
 class RunnerHost : public CDownloadHost {
@@ -75,6 +85,7 @@ public:
         SerialOwner owner;
         owner.onByte = [this](std::uint8_t b, int) { inbox_.deliverByte(b); };
         owner.onError = [this](const std::string &text) { inbox_.deliverError(text); };
+        owner.onHangup = [this](int) { inbox_.deliverHangup(); };
         if (!port_.openPort(std::move(owner), run_.portNumber, run_.devicePath, 9600, 'N', 8, 1, kEvRxChar | kEvRxFlag,
                             512))
             return false;
@@ -122,6 +133,10 @@ DownloadOutcome runDownload(std::span<const std::uint8_t> image, std::size_t len
     auto nextTick = Clock::now() + run.tick;
     while (protocol.running()) {
         inbox.serve<Clock>(nextTick, onByte, onError);
+        if (inbox.hungUp() && protocol.running()) {
+            protocol.stopDownload(CSerialPort::hangupReport(run.devicePath));
+            break;
+        }
         auto now = Clock::now();
         if (now >= nextTick && protocol.running()) {
             protocol.onTick();

@@ -51,6 +51,11 @@ void resetEvent(int fd) {
 
 int createEvent() { return ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
 
+bool eventSignalled(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return fd >= 0 && ::poll(&p, 1, 0) > 0;
+}
+
 } // namespace
 
 bool applyLineSettings(termios &tio, int baud, char parity, int dataBits, int stopBits) {
@@ -105,6 +110,7 @@ void CSerialPort::report(const std::string &call, int err) {
 
 void CSerialPort::closeDevice() {
     if (fd_ >= 0) {
+        ::ioctl(fd_, TIOCNXCL);
         ::flock(fd_, LOCK_UN);
         ::close(fd_);
     }
@@ -129,6 +135,33 @@ std::string CSerialPort::permissionProblem(const std::string &devicePath, int er
     const std::string name = owner->gr_name;
     return text + "该设备属于用户组" + name + ",请把当前用户加入该组(sudo adduser " + user + " " + name +
            "),重新登录后再下载。\r\n";
+}
+
+std::string CSerialPort::openFailure(const std::string &devicePath, int err) {
+    switch (err) {
+    case 0:
+        return {};
+    case EACCES:
+    case EPERM:
+        return permissionProblem(devicePath, err);
+    case ENOENT:
+        return "\r\n串口设备" + devicePath + "不存在,请检查端口设置。\r\n";
+    case ENXIO:
+    case ENODEV:
+        return "\r\n串口设备" + devicePath + "不存在或没有连接,请检查端口设置。\r\n";
+    case ENOTTY:
+    case EISDIR:
+        return "\r\n" + devicePath + "不是串口设备,请检查端口设置。\r\n";
+    case EBUSY:
+    case EWOULDBLOCK:
+        return "\r\n串口设备" + devicePath + "正被其他程序使用,请关闭该程序后再下载。\r\n";
+    default:
+        return "\r\n无法打开串口设备" + devicePath + ": " + std::strerror(err) + "\r\n";
+    }
+}
+
+std::string CSerialPort::hangupReport(const std::string &devicePath) {
+    return "\r\n串口设备" + devicePath + "的连接已断开,下载停止!\r\n请检查连接后重新下载。";
 }
 
 bool CSerialPort::openPort(SerialOwner owner, int portNumber, const std::string &devicePath, int baud, char parity,
@@ -164,11 +197,21 @@ bool CSerialPort::openPort(SerialOwner owner, int portNumber, const std::string 
             openError_ = errno;
             return false;
         }
-        // Not shared: a second opener (this program or another that locks) is refused.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // A regular file or a FIFO would be read as the panel's replies.
+        if (!::isatty(fd)) {
+            openError_ = ENOTTY;
             ::close(fd);
             return false;
         }
+        // Not shared: a second opener that locks (this program, or others
+        // that use flock) is refused, and TIOCEXCL keeps every other opener
+        // out for as long as we hold the port.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            openError_ = EBUSY;
+            ::close(fd);
+            return false;
+        }
+        ::ioctl(fd, TIOCEXCL);
         fd_ = fd;
         err = configure(baud, parity, dataBits, stopBits, failedCall);
         ::tcflush(fd_, TCIOFLUSH);
@@ -266,6 +309,12 @@ void CSerialPort::worker(std::promise<void> &ready) {
         } else if (fds[1].revents) {
             if (eventMask_ & kEvRxChar)
                 receive();
+            // The owner asked for a write while bytes were still queued:
+            // they belong to the exchange it has finished, and the write
+            // discards them before sending, so a stray byte after a reply
+            // never counts as the start of the next one.
+            if (eventSignalled(writeEvent_))
+                write();
             static const struct {
                 unsigned bit;
                 int message;
@@ -280,14 +329,14 @@ void CSerialPort::worker(std::promise<void> &ready) {
             if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
                 // The device went away (unplugged, or the far end of a
                 // pseudo-terminal closed): report it and let the port go.
-                std::unique_lock<std::mutex> guard(lock_);
-                std::uint8_t b;
-                int err = EIO;
-                if (fd_ >= 0 && ::read(fd_, &b, 1) < 0 && errno != EAGAIN)
-                    err = errno;
-                closeDevice();
-                guard.unlock();
-                report("ReadFile()", err);
+                {
+                    std::lock_guard<std::mutex> guard(lock_);
+                    closeDevice();
+                }
+                if (owner_.onHangup)
+                    owner_.onHangup(portNumber_);
+                else if (owner_.onError)
+                    owner_.onError(hangupReport(devicePath_));
             }
         } else if (fds[2].revents) {
             write();
@@ -302,6 +351,8 @@ void CSerialPort::worker(std::promise<void> &ready) {
 
 void CSerialPort::receive() {
     for (;;) {
+        if (eventSignalled(writeEvent_))
+            return;
         std::uint8_t byte = 0;
         int err = 0;
         {

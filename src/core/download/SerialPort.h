@@ -43,6 +43,10 @@ struct SerialOwner {
     std::function<void(int message, int port)> onNotify;
     // A failed system call, formatted as the error report.
     std::function<void(const std::string &text)> onError;
+    // The device went away (unplugged, the far end of a pseudo-terminal
+    // closed); the port is closed. Without this handler onError is told, in
+    // words (the text of hangupReport).
+    std::function<void(int port)> onHangup;
 };
 
 // Raw transfer with the given line settings: baud 110...921600, parity
@@ -58,7 +62,9 @@ public:
     CSerialPort &operator=(const CSerialPort &) = delete;
 
     // Opens `devicePath` as port `portNumber` (the slot it was chosen from,
-    // used in reports). False when the device cannot be opened or is in use.
+    // used in reports). False when the device cannot be opened, is not a
+    // serial device (a terminal: pseudo-terminals count) or is in use; the
+    // port is then closed and openProblem() says why.
     // A configuration call that fails is reported and the port stays open.
     bool openPort(SerialOwner owner, int portNumber, const std::string &devicePath, int baud, char parity, int dataBits,
                   int stopBits, unsigned eventMask, int bufferSize);
@@ -78,9 +84,14 @@ public:
     // descriptor, just before the input is discarded for a write.
     void setWriteProbe(std::function<void(int fd)> probe) { writeProbe_ = std::move(probe); }
 
-    // Why the last openPort could not open its device, for the download log:
-    // empty unless the device refused us for lack of permission.
-    std::string openProblem() const { return permissionProblem(devicePath_, openError_); }
+    // Why the last openPort could not open its device, for the download log;
+    // empty after a successful open.
+    std::string openProblem() const { return openFailure(devicePath_, openError_); }
+    // The log text for a device that could not be opened with `err` (ENOENT,
+    // ENOTTY for a file that is no serial device, EBUSY, EACCES, ...).
+    static std::string openFailure(const std::string &devicePath, int err);
+    // What is said when the device went away during a transfer (UTF-8).
+    static std::string hangupReport(const std::string &devicePath);
     // The log text for a device that `err` (EACCES, EPERM) kept closed: who
     // owns it and how to get access. Empty for other errors.
     static std::string permissionProblem(const std::string &devicePath, int err);

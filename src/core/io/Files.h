@@ -1,15 +1,44 @@
 #pragma once
-// Whole-file reading and atomic replacement. Every file the program writes
-// goes through writeFileAtomic: a temporary file in the same folder, flushed
-// to disk, then renamed over the old one, so a crash or a full disk leaves the
-// old file or the new one, never a torn one.
+// Whole-file reading and writing. Every file the program writes goes through
+// writeFileAtomic: a regular file is replaced by a temporary file in the same
+// folder, flushed to disk and renamed over it, so a crash or a full disk
+// leaves the old file or the new one, never a torn one. A symbolic link is
+// followed and its target replaced that way (the link stays); a FIFO or a
+// device is written as a stream and never replaced; a folder is refused.
+//
+// Readers take only regular files (never a FIFO that could block for ever or
+// a device that never ends), and no more than the size limit of the format.
 #include "core/Result.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace grix {
+
+// The most a reader takes of one file, with the name of what it reads for
+// the message when a file is larger.
+struct SizeLimit {
+    std::size_t bytes;
+    const char *what;
+};
+
+// A project: 255 pictures of 256 records, each at most a few kilobytes (eight
+// 255-byte texts and the fields), plus the settings records.
+inline constexpr SizeLimit kProjectFileLimit{255u * 256u * 4101u + 3u * 65536u, "工程文件"};
+// A project in JSON: the same records as UTF-8, escaped and named.
+inline constexpr SizeLimit kProjectJsonLimit{2 * kProjectFileLimit.bytes, "JSON工程文件"};
+// screen.lib and device.lib: 100 records of text.
+inline constexpr SizeLimit kRecordListLimit{16u << 20, "型号库文件"};
+// Style libraries: 999 bitmaps of at most 256 × 256 dots, as hex text.
+inline constexpr SizeLimit kStyleLibraryLimit{64u << 20, "样式库文件"};
+// GRIX.INI, download.ini, GRIX.key.
+inline constexpr SizeLimit kSettingsFileLimit{1u << 20, "设置文件"};
+// A download image: the panel's 32 768-byte buffer.
+inline constexpr SizeLimit kImageFileLimit{32768, "下载画面数据"};
+// Anything else (bitmaps to import, scripts, the system library).
+inline constexpr SizeLimit kAnyFileLimit{256u << 20, "文件"};
 
 // A whole file in a buffer that is not cleared before the read fills it.
 struct FileBytes {
@@ -17,21 +46,35 @@ struct FileBytes {
     std::size_t size = 0;
     std::string_view view() const { return {data.get(), size}; }
 };
-Result<FileBytes> readFileBytes(const std::string &path);
+Result<FileBytes> readFileBytes(const std::string &path, SizeLimit limit = kAnyFileLimit);
+Result<std::string> readFile(const std::string &path, SizeLimit limit = kAnyFileLimit);
+// As readFile, and "-" reads standard input to its end (for the command line).
+Result<std::string> readInput(const std::string &path, SizeLimit limit = kAnyFileLimit);
 
 // Who may read a written file: Shared keeps the permissions of the file it
 // replaces (0666 less the umask for a new one); Private files (secrets) are
 // always owner-only, 0600, from the moment their bytes exist.
 enum class FileAccess { Shared, Private };
 
-Result<std::string> readFile(const std::string &path);
 Status writeFileAtomic(const std::string &path, std::string_view bytes, FileAccess access = FileAccess::Shared);
+// As writeFileAtomic, and "-" writes to standard output (for the command line).
+Status writeOutput(const std::string &path, std::string_view bytes);
 bool fileExists(const std::string &path);
 
-// The two halves of writeFileAtomic, for a change that spans several files:
-// prepare writes and flushes the bytes to a new temporary file beside `path`
-// and returns its name; commit renames it over `path` (and removes it when
-// that fails); discard removes a prepared file that is not wanted.
+// What a path names for a writer: the file the bytes end up in, after
+// following symbolic links (a link to a missing file names that file).
+struct OutputTarget {
+    enum Kind { Missing, Regular, Stream, Directory };
+    Kind kind = Missing;
+    std::string path;
+};
+Result<OutputTarget> resolveOutput(const std::string &path);
+
+// The two halves of writeFileAtomic, for a change that spans several files of
+// the program directory (regular files only): prepare writes and flushes the
+// bytes to a new temporary file beside the file `path` names and returns its
+// name; commit renames it over that file (and removes it when that fails);
+// discard removes a prepared file that is not wanted.
 Result<std::string> prepareReplacement(const std::string &path, std::string_view bytes,
                                        FileAccess access = FileAccess::Shared);
 Status commitReplacement(const std::string &prepared, const std::string &path);

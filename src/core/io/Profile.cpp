@@ -7,6 +7,9 @@
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace grix {
 
 struct ProfileData::Impl {
@@ -65,8 +68,20 @@ void ProfileData::setInt(std::string_view section, std::string_view key, int val
 
 ProfileData ProfileFile::load() const {
     ProfileData data;
-    if (auto text = readFile(path_))
+    if (auto text = readFile(path_, kSettingsFileLimit))
         data.parse(*text);
+    return data;
+}
+
+Result<ProfileData> ProfileFile::loadForRewrite() const {
+    ProfileData data;
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0 && errno == ENOENT)
+        return data;
+    auto text = readFile(path_, kSettingsFileLimit);
+    if (!text)
+        return Result<ProfileData>::failure(text.message() + "; 为免丢失其中的设置, 不改写该文件");
+    data.parse(*text);
     return data;
 }
 
@@ -79,9 +94,11 @@ int ProfileFile::readInt(std::string_view section, std::string_view key, int def
 }
 
 Status ProfileFile::writeString(std::string_view section, std::string_view key, std::string_view value) const {
-    ProfileData data = load();
-    data.setString(section, key, value);
-    return writeFileAtomic(path_, data.format(), access_);
+    auto data = loadForRewrite();
+    if (!data)
+        return data.status();
+    data->setString(section, key, value);
+    return writeFileAtomic(path_, data->format(), access_);
 }
 
 Status ProfileFile::writeInt(std::string_view section, std::string_view key, int value) const {

@@ -51,6 +51,11 @@ public:
     Status writeString(std::string_view section, std::string_view key, std::string_view value) const;
     Status writeInt(std::string_view section, std::string_view key, int value) const;
 
+    // The file as it is now, for a caller that writes it back: empty when the
+    // file does not exist, a failure when it exists but cannot be read (a
+    // rewrite would drop what it holds).
+    Result<ProfileData> loadForRewrite() const;
+
 private:
     ProfileData load() const;
     std::string path_;

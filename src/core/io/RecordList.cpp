@@ -34,14 +34,14 @@ std::string formatRecordList(const std::vector<std::string> &records) {
 }
 
 Result<std::vector<std::string>> readRecordList(const std::string &path) {
-    auto data = readFile(path);
+    auto data = readFile(path, kRecordListLimit);
     if (!data)
         return data.status();
     return parseRecordList(*data, path);
 }
 
 Result<std::vector<std::string>> readRecordListForRewrite(const std::string &path) {
-    auto data = readFile(path);
+    auto data = readFile(path, kRecordListLimit);
     if (!data)
         return data.status();
     ByteReader in(*data);

@@ -92,30 +92,43 @@ bool walkItems(ByteReader in, int keyCount, Ints &&ints, Put &&put, Pictures &&p
     return true;
 }
 
+// Whether the items after the model names read whole for some key count: a
+// file for which none does is no project, whatever its first bytes name.
+bool wholeForSomeKeyCount(const ByteReader &in) {
+    auto ignore = [](auto &&...) {};
+    for (int keys = 0; keys <= kMaxKeys; ++keys)
+        if (walkItems(in, keys, ignore, ignore, ignore))
+            return true;
+    return false;
+}
+
 } // namespace
 
 Status parseProject(std::string_view bytes, const std::vector<std::string> &screenRecords,
-                    const std::vector<std::string> &deviceRecords, CProject &project, ReadProjectInfo *info) {
+                    const std::vector<std::string> &deviceRecords, CProject &project, ReadProjectInfo *info,
+                    const LibraryNames &libraryNames) {
     const Status damaged = Status::failure(kProjectDamaged);
     ByteReader in(bytes);
     auto screenName = readLengthPrefixed(in);
     if (!screenName)
         return damaged;
     const int screenIndex = findScreenModel(screenRecords, *screenName);
-    if (screenIndex < 0)
-        return Status::failure(kScreenModelNotFound);
     auto deviceName = readLengthPrefixed(in);
+    if (screenIndex < 0)
+        return deviceName && wholeForSomeKeyCount(in) ? Status::failure(kScreenModelNotFound) : damaged;
     if (!deviceName)
         return damaged;
     const int deviceIndex = findCommDevice(deviceRecords, *deviceName);
     if (deviceIndex < 0)
-        return Status::failure(kCommDeviceNotFound);
+        return wholeForSomeKeyCount(in) ? Status::failure(kCommDeviceNotFound) : damaged;
     auto screen = parseScreenModel(screenRecords[static_cast<std::size_t>(screenIndex)]);
     if (!screen)
-        return screen.status();
+        return Status::failure(libraryNames.screens + " 已损坏: 第 " + std::to_string(screenIndex + 1) +
+                               " 个显示器型号的" + screen.message());
     auto device = parseCommDevice(deviceRecords[static_cast<std::size_t>(deviceIndex)]);
     if (!device)
-        return device.status();
+        return Status::failure(libraryNames.devices + " 已损坏: 第 " + std::to_string(deviceIndex + 1) +
+                               " 个设备型号的" + device.message());
     const int keyCount = static_cast<int>(std::min<std::size_t>(screen->keys.size(), kMaxKeys));
     auto ignore = [](auto &&...) {};
     if (!walkItems(in, keyCount, ignore, ignore, ignore))
@@ -168,10 +181,10 @@ Status readProject(const std::string &path, const ProgramPaths &paths, CProject 
     auto devices = readRecordList(paths.deviceLib);
     if (!devices)
         return devices.status();
-    auto bytes = readFileBytes(path);
+    auto bytes = readFileBytes(path, kProjectFileLimit);
     if (!bytes)
         return bytes.status();
-    return parseProject(bytes->view(), *screens, *devices, project, info);
+    return parseProject(bytes->view(), *screens, *devices, project, info, {paths.screenLib, paths.deviceLib});
 }
 
 } // namespace grix

@@ -38,8 +38,15 @@ struct ReadProjectInfo {
 // does not fill keep stale records that are never read). Picture 1 becomes
 // current with its organ count loaded and the undo ring reset. Up/down
 // targets are left as stored (the document renumbers after an open).
+// A damaged library record of the project's model is blamed on its library,
+// named `libraryNames` (screen library, device library) in the message.
+struct LibraryNames {
+    std::string screens = "screen.lib";
+    std::string devices = "device.lib";
+};
 Status parseProject(std::string_view bytes, const std::vector<std::string> &screenRecords,
-                    const std::vector<std::string> &deviceRecords, CProject &project, ReadProjectInfo *info = nullptr);
+                    const std::vector<std::string> &deviceRecords, CProject &project, ReadProjectInfo *info = nullptr,
+                    const LibraryNames &libraryNames = {});
 
 // Reads screen.lib, device.lib and the project file, then parseProject.
 Status readProject(const std::string &path, const ProgramPaths &paths, CProject &project,

@@ -62,12 +62,8 @@ Status rewriteLibrary(const std::string &dir, StyleKind kind, const std::vector<
         std::remove(scratch.c_str());
         return written;
     }
-    if (std::rename(scratch.c_str(), target.c_str()) != 0) {
-        int err = errno;
-        std::remove(scratch.c_str());
-        return Status::failure(fileErrorMessage("无法写入文件", target, err));
-    }
-    return Status::success();
+    // Renamed over the file the library path names: a linked library keeps its link.
+    return commitReplacement(scratch, target);
 }
 
 Result<LoadedLibrary> loadForRewrite(const std::string &dir, StyleKind kind, int count, int index) {

@@ -78,3 +78,58 @@ TEST(Passphrase, KeyFileIsOwnerOnly) {
     EXPECT_EQ(checkPassphrase(path, "246810"), AccessLevel::Display);
     ::umask(oldMask);
 }
+
+// The verifier runs with the costs the stored hash names: a file that asks
+// for billions of passes or terabytes would freeze the check, so such a hash
+// marks the file as damaged instead of being run.
+TEST(Passphrase, HashCostsOutOfRangeMeanADamagedFile) {
+    TempDir dir;
+    const std::string path = passphrasePath(dir.path() + "/");
+    ASSERT_TRUE(setPassphrase(path, PassphraseKind::Administrator, "Adm1n!x").ok());
+    const std::string good = grix::test::slurp(path);
+    const std::size_t costs = good.find("m=");
+    ASSERT_NE(costs, std::string::npos) << good;
+    const std::size_t end = good.find('$', costs);
+    const std::string stored = good.substr(costs, end - costs);
+    EXPECT_FALSE(hashCostsOutOfRange(good.substr(good.find("$argon2"))));
+
+    const struct {
+        const char *costs;
+        bool damaged;
+    } cases[] = {
+        {"m=65536,t=4294967295,p=1", true},
+        {"m=4294967295,t=2,p=1", true},
+        {"m=65536,t=2,p=2", true},
+        {"m=65536,t=0,p=1", true},
+        {"m=65536,p=1", true},
+        {"m=65536,t=99999999999999999999,p=1", true},
+        {"m=1048576,t=4,p=1", false},
+    };
+    for (const auto &c : cases) {
+        std::string text = good;
+        text.replace(costs, stored.size(), c.costs);
+        grix::test::spit(path, text);
+        const std::string hash = text.substr(text.find("$argon2"));
+        EXPECT_EQ(hashCostsOutOfRange(hash.substr(0, hash.find_first_of("\r\n"))), c.damaged) << c.costs;
+        if (c.damaged) {
+            EXPECT_EQ(checkPassphrase(path, "Adm1n!x"), AccessLevel::Damaged) << c.costs;
+        }
+    }
+    grix::test::spit(path, good);
+    EXPECT_EQ(checkPassphrase(path, "Adm1n!x"), AccessLevel::Administrator);
+}
+
+// passwd --display on a key file it cannot read keeps the file (and the
+// administrator hash in it) instead of writing one with the display hash only.
+TEST(Passphrase, UnreadableKeyFileIsNotRewritten) {
+    TempDir dir;
+    const std::string path = passphrasePath(dir.path() + "/");
+    ASSERT_TRUE(setPassphrase(path, PassphraseKind::Administrator, "Adm1n!x").ok());
+    // Padding makes it larger than a settings file may be: it no longer reads.
+    const std::string held = grix::test::slurp(path) + std::string(2u << 20, ';');
+    grix::test::spit(path, held);
+    Status st = setPassphrase(path, PassphraseKind::Display, "246810");
+    ASSERT_FALSE(st.ok());
+    EXPECT_NE(st.message().find(path), std::string::npos) << st.message();
+    EXPECT_EQ(grix::test::slurp(path), held);
+}

@@ -95,6 +95,32 @@ TEST(ProgramHome, FirstStartCopiesTheShippedSetAndKeepsTheUsersFiles) {
     ::chmod(inst.shipped.c_str(), 0755);
 }
 
+// The user data folder holds the passphrase hashes and settings: only its
+// owner may look in, whatever the umask.
+TEST(ProgramHome, UserDataFolderIsMadeOwnerOnly) {
+    Installation inst;
+    TempDir data;
+    const mode_t oldMask = ::umask(022);
+    ProgramHome h = locateProgramHome("", inst.bin, {"", data.path() + "/new/share", ""});
+    ASSERT_EQ(h.source, HomeSource::UserData);
+    Status st = prepareProgramHome(h);
+    ::umask(oldMask);
+    ASSERT_TRUE(st.ok()) << st.message();
+    for (const std::string &made : {data.path() + "/new", data.path() + "/new/share", h.dir}) {
+        struct stat sb {};
+        ASSERT_EQ(::stat(made.c_str(), &sb), 0) << made;
+        EXPECT_EQ(sb.st_mode & 07777, 0700u) << made;
+    }
+    EXPECT_EQ(slurp(h.dir + "lamp.lib"), "shipped lamp.lib");
+    // A folder that exists keeps what its owner chose.
+    struct stat sb {};
+    ASSERT_EQ(::stat(data.path().c_str(), &sb), 0);
+    const mode_t before = sb.st_mode & 07777;
+    ASSERT_TRUE(prepareProgramHome(h).ok());
+    ASSERT_EQ(::stat(data.path().c_str(), &sb), 0);
+    EXPECT_EQ(sb.st_mode & 07777, before);
+}
+
 TEST(ProgramHome, UserFolderThatCannotBeMadeIsReported) {
     Installation inst;
     TempDir data;

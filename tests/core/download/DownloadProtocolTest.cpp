@@ -295,24 +295,23 @@ TEST(DownloadProtocol, SilenceResendsEveryTenTicksAndTimesOutAfter101) {
     }
 }
 
-TEST(DownloadProtocol, PortThatDoesNotOpenTimesOutWithoutClosing) {
+// Nobody can answer on a port that did not open: the download stops at once
+// instead of running 15 s into the time-out.
+TEST(DownloadProtocol, PortThatDoesNotOpenStopsAtOnceWithoutClosing) {
     Session run;
     run.host.openResult = false;
-    run.host.pending.clear();
     DownloadOptions options;
     options.burnConstant = kKey;
     Bytes image = testImage(300);
     run.protocol.startDownload(image, image.size(), options);
-    run.host.pending.clear(); // nothing reaches a panel
-    EXPECT_EQ(run.log(), "\r\n开始下载画面数据,请等待...\r\n数据画面共有4页数据,正在下载第1页...");
+    EXPECT_EQ(run.log(), "\r\n开始下载画面数据,请等待...\r\n数据画面共有4页数据,正在下载第1页...\r\n"
+                         "无法打开串口。\r\n下载停止!");
     EXPECT_FALSE(run.protocol.portOpen());
-    int ticks = 0;
-    while (run.protocol.running() && ticks < 1000) {
-        run.protocol.onTick();
-        ++ticks;
-    }
-    EXPECT_EQ(ticks, 101);
-    EXPECT_TRUE(run.log().ends_with("\r\n通讯超时,下载停止!\r\n请检查后尝试重新下载。"));
+    EXPECT_FALSE(run.protocol.running());
+    EXPECT_FALSE(run.protocol.succeeded());
+    EXPECT_TRUE(run.host.frames.empty()) << "no frame goes to a port that is not open";
+    EXPECT_FALSE(run.host.timer);
+    EXPECT_TRUE(run.host.controlsEnabled);
     EXPECT_EQ(run.host.closes, 0);
 }
 
@@ -325,11 +324,9 @@ TEST(DownloadProtocol, WhyThePortDidNotOpenGoesIntoTheLog) {
     Bytes image = testImage(300);
     run.protocol.startDownload(image, image.size(), options);
     EXPECT_EQ(run.log(), "\r\n开始下载画面数据,请等待...\r\n数据画面共有4页数据,正在下载第1页...\r\n"
-                         "无权打开串口设备/dev/ttyS0。\r\n");
+                         "无权打开串口设备/dev/ttyS0。\r\n下载停止!");
     EXPECT_EQ(run.host.logs.back(), run.log()) << "the dialog is told at once";
-    while (run.protocol.running())
-        run.protocol.onTick();
-    EXPECT_TRUE(run.log().ends_with("\r\n通讯超时,下载停止!\r\n请检查后尝试重新下载。"));
+    EXPECT_FALSE(run.protocol.running());
 }
 
 TEST(DownloadProtocol, LateAndDroppedBytes) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/download/SerialPort.h"
+#include "support/TempDir.h"
+
+#include <sys/stat.h>
 #include <thread>
 
 namespace grix {
@@ -85,15 +89,42 @@ TEST(DownloadRunner, DownloadsOverALine) {
     }
 }
 
-TEST(DownloadRunner, NoPortOrVanishedDeviceEndsInTheTimeout) {
-    const std::string timeout = "\r\n通讯超时,下载停止!\r\n请检查后尝试重新下载。";
+// A port that is not a port ends the download at once, with the reason; a
+// pseudo-terminal is a serial device like any other.
+TEST(DownloadRunner, PortThatIsNoPortFailsAtOnceWithTheReason) {
+    test::TempDir dir;
+    test::spit(dir.file("replies.bin"), std::string(4096, '\0')); // would read as accepted replies
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    PanelThread holder; // its line is held by another port
+    CSerialPort other;
+    ASSERT_TRUE(other.openPort({}, 3, holder.pty.slavePath, 9600, 'N', 8, 1, kEvRxChar, 16));
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {"/nonexistent/tty", "串口设备/nonexistent/tty不存在,请检查端口设置。"},
+        {dir.path(), dir.path() + "不是串口设备,请检查端口设置。"},
+        {dir.file("replies.bin"), dir.file("replies.bin") + "不是串口设备,请检查端口设置。"},
+        {dir.file("fifo"), dir.file("fifo") + "不是串口设备,请检查端口设置。"},
+        {holder.pty.slavePath, "串口设备" + holder.pty.slavePath + "正被其他程序使用,请关闭该程序后再下载。"},
+    };
     Bytes image = testImage(300);
-    {
-        DownloadOutcome out = runDownload(image, image.size(), runTo("/nonexistent/tty", 1ms));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        // A tick of a minute: a download that waited for its time-out would not end here.
+        DownloadOutcome out = runDownload(image, image.size(), runTo(c.path, 60s));
         EXPECT_FALSE(out.succeeded);
         EXPECT_EQ(gbkToUtf8Lossy(out.log),
-                  "\r\n开始下载画面数据,请等待...\r\n数据画面共有4页数据,正在下载第1页..." + timeout);
+                  "\r\n开始下载画面数据,请等待...\r\n数据画面共有4页数据,正在下载第1页...\r\n" + c.reason +
+                      "\r\n下载停止!");
     }
+    EXPECT_EQ(test::slurp(dir.file("replies.bin")), std::string(4096, '\0')) << "nothing written to a plain file";
+}
+
+// A panel that goes away mid-transfer ends the download in words of the
+// program, not with a system call's report.
+TEST(DownloadRunner, VanishedDeviceEndsTheDownloadInWords) {
+    Bytes image = testImage(300);
     {
         PanelThread panel;
         panel.stopAfter = 3;
@@ -104,10 +135,26 @@ TEST(DownloadRunner, NoPortOrVanishedDeviceEndsInTheTimeout) {
         run.onError = [&](const std::string &text) { errors.push_back(text); };
         DownloadOutcome out = runDownload(image, image.size(), run);
         EXPECT_FALSE(out.succeeded);
-        EXPECT_TRUE(gbkToUtf8Lossy(out.log).ends_with(timeout)) << gbkToUtf8Lossy(out.log);
+        EXPECT_TRUE(gbkToUtf8Lossy(out.log).ends_with("\r\n串口设备" + path +
+                                                      "的连接已断开,下载停止!\r\n请检查连接后重新下载。"))
+            << gbkToUtf8Lossy(out.log);
         EXPECT_NE(gbkToUtf8Lossy(out.log).find("正在下载第"), std::string::npos);
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors[0].rfind("WARNING:  ReadFile() Failed", 0), 0u);
+        EXPECT_EQ(gbkToUtf8Lossy(out.log).find("通讯超时"), std::string::npos);
+        EXPECT_TRUE(errors.empty()) << errors.front();
+    }
+}
+
+// Sending the next frame as soon as a reply is in must not take a stray byte
+// that came after the reply as the start of the next one: the normal pacing
+// lets it pass, and so does --fast.
+TEST(DownloadRunner, StrayByteAfterEveryReplyInBothPacings) {
+    for (bool paced : {false, true}) {
+        SCOPED_TRACE(paced ? "reply-paced" : "tick-paced");
+        PanelThread panel({*parsePanelFault("extra@*:1")});
+        panel.start();
+        Bytes image = testImage(700);
+        DownloadOutcome out = runDownload(image, image.size(), runTo(panel.pty.slavePath, 20ms, paced));
+        EXPECT_TRUE(out.succeeded) << gbkToUtf8Lossy(out.log);
     }
 }
 

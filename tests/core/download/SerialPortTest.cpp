@@ -204,8 +204,9 @@ TEST(SerialPort, LineSettings) {
     Pty pty;
     Collector c;
     CSerialPort port;
-    ASSERT_TRUE(port.openPort(c.owner(), 1, pty.slave, 19200, 'N', 8, 1, kEvRxChar, 64));
+    // Opened first: while the port holds the line, nobody else may open it.
     int fd = ::open(pty.slave.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_TRUE(port.openPort(c.owner(), 1, pty.slave, 19200, 'N', 8, 1, kEvRxChar, 64));
     termios tio{};
     ASSERT_EQ(::tcgetattr(fd, &tio), 0);
     ::close(fd);
@@ -217,18 +218,20 @@ TEST(SerialPort, LineSettings) {
 TEST(SerialPort, OpenFailuresAndConfigurationReports) {
     Collector c;
     CSerialPort port;
-    // No device: failure, nothing reported (the download times out).
+    // No device: failure, the reason for the log, no error report.
     EXPECT_FALSE(openDefault(port, c, "/nonexistent/ttyX"));
+    EXPECT_EQ(port.openProblem(), "\r\n串口设备/nonexistent/ttyX不存在,请检查端口设置。\r\n");
     EXPECT_TRUE(c.errors.empty());
     EXPECT_FALSE(port.isOpen());
 
-    // Not a terminal: opened, the settings call is reported.
+    // Not a terminal: refused, and nothing is read from it or written to it.
     test::TempDir dir;
     test::spit(dir.file("plain"), "x");
-    EXPECT_TRUE(openDefault(port, c, dir.file("plain"), 4));
-    ASSERT_EQ(c.errors.size(), 1u);
-    EXPECT_EQ(c.errors[0].rfind("WARNING:  GetCommState() Failed with the following error: \n", 0), 0u);
-    EXPECT_TRUE(c.errors[0].ends_with("\nPort: 4\n"));
+    EXPECT_FALSE(openDefault(port, c, dir.file("plain"), 4));
+    EXPECT_EQ(port.openProblem(), "\r\n" + dir.file("plain") + "不是串口设备,请检查端口设置。\r\n");
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_TRUE(c.errors.empty());
+    EXPECT_EQ(test::slurp(dir.file("plain")), "x");
 
     Pty pty;
     CSerialPort bad;
@@ -265,7 +268,7 @@ TEST(SerialPort, RefusedDeviceNamesItsGroupAndTheRemedy) {
     Collector c;
     CSerialPort port;
     EXPECT_FALSE(openDefault(port, c, "/nonexistent/ttyX"));
-    EXPECT_EQ(port.openProblem(), "") << "a missing device is no permission problem";
+    EXPECT_EQ(port.openProblem().find("无权"), std::string::npos) << "a missing device is no permission problem";
     if (::geteuid() != 0) { // root opens anything
         ::chmod(device.c_str(), 0);
         EXPECT_FALSE(openDefault(port, c, device));
@@ -280,10 +283,23 @@ TEST(SerialPort, OnePortOneOwnerAndReleasedAfterStop) {
     ASSERT_TRUE(openDefault(port, c, pty.slave));
     ASSERT_TRUE(port.startWorker());
     EXPECT_FALSE(openDefault(second, other, pty.slave)); // not shared
+    if (::geteuid() != 0) {                              // root may open an exclusive terminal all the same
+        errno = 0;
+        int plain = ::open(pty.slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        EXPECT_LT(plain, 0) << "a program that does not lock is kept out as well";
+        EXPECT_EQ(errno, EBUSY);
+        if (plain >= 0)
+            ::close(plain);
+    }
+    EXPECT_EQ(second.openProblem(), "\r\n串口设备" + pty.slave + "正被其他程序使用,请关闭该程序后再下载。\r\n");
     port.stopWorker();
     port.waitForWorker();
     EXPECT_FALSE(port.isOpen());
     EXPECT_FALSE(port.workerAlive());
+    int plain = ::open(pty.slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    EXPECT_GE(plain, 0) << "released for everybody";
+    if (plain >= 0)
+        ::close(plain);
     EXPECT_TRUE(openDefault(second, other, pty.slave));
 
     // Stop, then open at once: the old worker is gone before the new port is used.
@@ -306,8 +322,9 @@ TEST(SerialPort, VanishedDeviceIsReportedAndReleased) {
     ASSERT_TRUE(port.startWorker());
     pty.closeMaster();
     ASSERT_TRUE(c.waitFor([&] { return !c.errors.empty(); }));
-    EXPECT_EQ(c.errors[0].rfind("WARNING:  ReadFile() Failed with the following error: \n", 0), 0u);
-    EXPECT_TRUE(c.errors[0].ends_with("\nPort: 5\n"));
+    // Said in words, with the device, not as a failed system call of port 5.
+    EXPECT_EQ(c.errors[0], CSerialPort::hangupReport(pty.slave));
+    EXPECT_NE(c.errors[0].find("的连接已断开"), std::string::npos);
     EXPECT_FALSE(port.isOpen());
     // Writes to the vanished device go nowhere and report nothing more.
     std::uint8_t b = 1;
