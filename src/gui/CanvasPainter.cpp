@@ -7,6 +7,7 @@
 #include "core/styles/StyleRecord.h"
 #include "core/text/Gbk.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -199,10 +200,32 @@ void drawDataDisplay(Ctx &c, std::string_view record) {
     c.p.setFont(organFont(record, s));
     const bool minus = decimal && getField(record, dataDisplay::isSigned) == 1;
     drawCells(c.p, minus ? "-" : " ", x, y, w, h, true, Qt::black);
-    drawCells(c.p, digits, x + w - w / 9, y, w, h, true, Qt::black);
-    if (k != 0 && decimal) {
-        const int dx = k != d ? x + (d - k + 1) * w - (w * 3) / 8 : x + (d - k + 2) * w - (w * 3) / 8;
-        drawCells(c.p, ".", dx, y, w, h, false, Qt::black);
+    // The digit before the point is drawn as the panel's "0." to "9." glyphs
+    // draw it: moved left by a sixth of a cell, the point 4/11 of a cell from
+    // the cell's right edge. A desktop face's digits are wider than the
+    // panel's, so the point keeps a white margin of its own: drawn where the
+    // cells meet, as at first, it merged with the digits' feet and vanished.
+    const int pointAfter = k != 0 && decimal ? (k != d ? d - k - 1 : 0) : -1;
+    const QFontMetrics metrics(c.p.font());
+    const int baseline = y + metrics.ascent();
+    int cell = x + w - w / 9;
+    QRect dot;
+    for (std::size_t i = 0; i < digits.size(); ++i, cell += w) {
+        const bool pointed = static_cast<int>(i) == pointAfter;
+        const int at = pointed ? cell - w / 6 : cell;
+        drawCells(c.p, std::string_view(digits).substr(i, 1), at, y, w, h, false, Qt::black);
+        if (pointed) {
+            const QRect digitInk = metrics.boundingRect(QLatin1Char(digits[i])).translated(at, baseline);
+            const QRect pointInk = metrics.boundingRect(QLatin1Char('.'));
+            const int left = std::max(cell + w - (w * 4) / 11, digitInk.right() + 2);
+            dot = pointInk.translated(left - pointInk.left(), baseline);
+        }
+    }
+    if (dot.isValid()) {
+        // Last, over the digits beside it, which a wide face may reach into.
+        c.p.fillRect(dot.adjusted(-1, -1, 1, 1), Qt::white);
+        c.p.setPen(Qt::black);
+        c.p.drawText(dot.left() - metrics.boundingRect(QLatin1Char('.')).left(), baseline, QStringLiteral("."));
     }
 }
 

@@ -77,6 +77,39 @@ Bitmap solidBitmap(const std::string &name, int w, int h) {
     b.dots.assign(static_cast<std::size_t>(w * h), 1);
     return b;
 }
+// Pieces of ink (8-connected) of an image, each as its pixel count and box.
+std::vector<std::pair<int, QRect>> inkPieces(const QImage &img) {
+    std::vector<std::pair<int, QRect>> pieces;
+    std::vector<bool> seen(static_cast<std::size_t>(img.width() * img.height()), false);
+    for (int y0 = 0; y0 < img.height(); ++y0)
+        for (int x0 = 0; x0 < img.width(); ++x0) {
+            if (seen[static_cast<std::size_t>(y0 * img.width() + x0)] || img.pixel(x0, y0) != kBlack)
+                continue;
+            int count = 0;
+            QRect box(x0, y0, 1, 1);
+            std::vector<QPoint> todo{{x0, y0}};
+            seen[static_cast<std::size_t>(y0 * img.width() + x0)] = true;
+            while (!todo.empty()) {
+                const QPoint at = todo.back();
+                todo.pop_back();
+                ++count;
+                box |= QRect(at, QSize(1, 1));
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const QPoint n = at + QPoint(dx, dy);
+                        if (!img.rect().contains(n) || img.pixel(n) != kBlack)
+                            continue;
+                        auto mark = seen[static_cast<std::size_t>(n.y() * img.width() + n.x())];
+                        if (!mark) {
+                            mark = true;
+                            todo.push_back(n);
+                        }
+                    }
+            }
+            pieces.emplace_back(count, box);
+        }
+    return pieces;
+}
 } // namespace
 
 class CanvasTest : public QObject {
@@ -90,6 +123,8 @@ private slots:
     void lampFallsBackToStateOne();
     void selectionMarkIsDotted();
     void everyTypeDrawsInsideItsBox();
+    void decimalPointStandsApart_data();
+    void decimalPointStandsApart();
     void keptDrawingsMatchAFreshFrame();
     void pictureCommands();
     void copyPicture();
@@ -232,6 +267,39 @@ void CanvasTest::everyTypeDrawsInsideItsBox() {
 // The canvas keeps each organ's drawing and repaints only what changed; after
 // any edit the frame must be the one drawn from scratch. Organs overlap, and
 // an inverse text with a bitmap draws with XOR over what lies below it.
+void CanvasTest::decimalPointStandsApart_data() {
+    QTest::addColumn<float>("scale");
+    QTest::addColumn<int>("decimals");
+    QTest::newRow("1:1, one decimal") << 1.0f << 1;
+    QTest::newRow("1:1, all decimals") << 1.0f << 4;
+    QTest::newRow("0.41:1, one decimal") << 2.25f << 1;
+    QTest::newRow("0.41:1, all decimals") << 2.25f << 4;
+}
+
+// The point of "123.4" (and "0.1234") is a piece of ink of its own, small,
+// low in the digits' row, between the digit before it and the one after.
+void CanvasTest::decimalPointStandsApart() {
+    QFETCH(float, scale);
+    QFETCH(int, decimals);
+    CProject p = emptyProject(scale);
+    std::string &r = p.current()[static_cast<std::size_t>(addOrgan(p, OrganType::DataDisplay, 8, 8))];
+    setField(r, dataDisplay::digits, 4);
+    setField(r, dataDisplay::decimals, decimals);
+    const int w = dotsToPixels(getField(r, textAttr::charWidth), scale);
+    const int h = dotsToPixels(getField(r, textAttr::charHeight), scale);
+    const QImage img = frameOf(p);
+    const auto pieces = inkPieces(img);
+    // The digit cells start one cell (less a ninth) right of the organ.
+    const int digitsLeft = dotsToPixels(8, scale) + w - w / 9;
+    const int pointCell = decimals == 4 ? 0 : 4 - decimals - 1;
+    int points = 0;
+    for (const auto &[count, box] : pieces)
+        if (count <= (w / 3 + 1) * (w / 3 + 1) && box.top() >= dotsToPixels(8, scale) + h / 2 &&
+            box.left() >= digitsLeft + pointCell * w && box.right() < digitsLeft + (pointCell + 2) * w)
+            ++points;
+    QCOMPARE(points, 1);
+}
+
 void CanvasTest::keptDrawingsMatchAFreshFrame() {
     CProject p = emptyProject();
     BitmapList bitmaps;
