@@ -9,6 +9,7 @@
 #include "core/download/SerialPort.h"
 #include "core/download/VirtualPanel.h"
 #include "core/io/Files.h"
+#include "core/model/Activation.h"
 #include "core/model/Organs.h"
 #include "core/model/ProjectFile.h"
 #include "core/styles/StyleLibrary.h"
@@ -701,53 +702,26 @@ void ScenarioTest::onePersonsDay() {
     QVERIFY(rendered.ok());
     QCOMPARE(static_cast<int>(rendered->size()), 2);
 
-    v.choose(ID_GRID); // the grid is the editor's, not the panel's
+    // The dot view shows the picture as the panel does: dot for dot, no
+    // tolerance (without the editor's grid and selection marks).
+    v.choose(ID_GRID);
+    v.choose(ID_DOT_VIEW);
     v.clickCanvas(QPoint(420, 130));
     v.waitTicks();
     const QImage frame = v.view().canvas()->frame();
     const DotCanvas &dots = rendered->front().canvas;
     QCOMPARE(dots.width, 192);
     QCOMPARE(dots.height, 64);
-    // A dot is ink on the canvas when any pixel of its cell is; fonts and
-    // line widths may put an edge one dot over, so each side's ink must find
-    // ink of the other within one dot.
     const float scale = p.screen.scale;
-    const auto canvasInk = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= dots.width || y >= dots.height)
-            return false;
-        for (int py = static_cast<int>(y * scale); py < static_cast<int>((y + 1) * scale); ++py)
-            for (int px = static_cast<int>(x * scale); px < static_cast<int>((x + 1) * scale); ++px)
-                if (frame.pixelColor(px, py).lightness() < 128)
-                    return true;
-        return false;
-    };
-    const auto near = [](const std::function<bool(int, int)> &inkAt, int x, int y) {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                if (inkAt(x + dx, y + dy))
-                    return true;
-        return false;
-    };
-    const auto panelInk = [&](int x, int y) { return dots.ink(x, y); };
-    // The texts, the number, the key and the lamp (left of dot 64); the
-    // graphs' scales are drawn by the panel's own rules.
     int ink = 0, differ = 0;
     for (int y = 0; y < dots.height; ++y)
-        for (int x = 0; x < 64; ++x) {
-            if (panelInk(x, y)) {
-                ++ink;
-                differ += !near(canvasInk, x, y);
-            }
-            if (canvasInk(x, y)) {
-                ++ink;
-                differ += !near(panelInk, x, y);
-            }
+        for (int x = 0; x < dots.width; ++x) {
+            const bool canvasInk = frame.pixelColor(dotsToPixels(x, scale), dotsToPixels(y, scale)).lightness() < 128;
+            ink += dots.ink(x, y) ? 1 : 0;
+            differ += canvasInk != dots.ink(x, y) ? 1 : 0;
         }
     QVERIFY(ink > 100);
-    // Measured: about one ink dot in six finds no partner, from the panel's
-    // glyph spacing ("AB 12") and stroke widths; a wrong or shifted picture
-    // leaves most of them alone.
-    QVERIFY2(differ * 4 <= ink, qPrintable(QStringLiteral("%1 of %2 ink dots unmatched").arg(differ).arg(ink)));
+    QCOMPARE(differ, 0);
 }
 
 QTEST_MAIN(ScenarioTest)
