@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QTest>
 #include <QToolBar>
+#include <cmath>
 
 using namespace grix;
 using namespace grix::gui;
@@ -134,6 +135,8 @@ private slots:
     void commandInMenuAndToolBarAndRemembered();
     void dotViewVirtualPanelAndSimulatorAgree_data();
     void dotViewVirtualPanelAndSimulatorAgree();
+    void drawingWithFontsAgreesWhereItPromises_data();
+    void drawingWithFontsAgreesWhereItPromises();
 };
 
 void DotViewTest::commandInMenuAndToolBarAndRemembered() {
@@ -262,6 +265,88 @@ void DotViewTest::dotViewVirtualPanelAndSimulatorAgree() {
                 false;
     QVERIFY(differing(simulated, panelDots) > 0); // the values are not the samples
     QCOMPARE(differing(simulated, valued), 0);
+}
+
+void DotViewTest::drawingWithFontsAgreesWhereItPromises_data() {
+    QTest::addColumn<int>("model");
+    QTest::newRow("0.41:1") << 0;
+    QTest::newRow("1:1") << 2;
+}
+
+void DotViewTest::drawingWithFontsAgreesWhereItPromises() {
+    QFETCH(int, model);
+    Shipped s;
+    auto screens = readRecordList(s.file("screen.lib"));
+    auto devices = readRecordList(s.file("device.lib"));
+    QVERIFY(screens && devices);
+    auto m = parseScreenModel((*screens)[static_cast<std::size_t>(model)]);
+    QVERIFY(m.ok());
+    const CProject project = everyOrganType(*m, *devices);
+    const std::string path = s.file("types.grix");
+    QVERIFY(writeProject(path, project).ok());
+    s.app->document()->openPath(path);
+    QVERIFY(s.app->document()->projectOpen);
+    s.menuItem(ID_GRID)->trigger();
+    const QSize canvasSize = s.view().canvas()->size();
+    QTest::mouseClick(s.view().canvas(), Qt::LeftButton, {}, QPoint(canvasSize.width() - 3, canvasSize.height() - 3));
+    QTest::qWait(60);
+    const float scale = s.app->document()->project().screen.scale;
+    const std::vector<bool> fonts = dotsOf(s.view().canvas()->frame(), m->width, m->height, scale);
+    s.menuItem(ID_DOT_VIEW)->trigger();
+    QTest::qWait(60);
+    const std::vector<bool> dots = dotsOf(s.view().canvas()->frame(), m->width, m->height, scale);
+    const CProject &open = s.app->document()->project();
+    // Every organ's box in dots; ink outside every box is a fault of either view.
+    std::vector<QRect> boxes;
+    for (int k = 1; k <= open.organCount; ++k) {
+        const OrganRect r = organRect(open.current()[static_cast<std::size_t>(k)], open.screen, s.view().bitmaps());
+        const int l = static_cast<int>(static_cast<float>(r.left) / scale);
+        const int t = static_cast<int>(static_cast<float>(r.top) / scale);
+        const int right = static_cast<int>(std::ceil(static_cast<float>(r.right) / scale));
+        const int bottom = static_cast<int>(std::ceil(static_cast<float>(r.bottom) / scale));
+        // A graph's 2-dot pen reaches one dot past its box.
+        const int pen = organType(open.current()[static_cast<std::size_t>(k)]) >= 5 ? 1 : 0;
+        boxes.push_back(QRect(QPoint(l, t), QPoint(right - 1, bottom - 1)).adjusted(-pen, -pen, pen, pen));
+    }
+    const auto at = [&](const std::vector<bool> &v, int x, int y) {
+        return v[static_cast<std::size_t>(y * m->width + x)];
+    };
+    for (int y = 0; y < m->height; ++y)
+        for (int x = 0; x < m->width; ++x) {
+            if (!at(fonts, x, y) && !at(dots, x, y))
+                continue;
+            bool inside = false;
+            for (const QRect &b : boxes)
+                inside = inside || b.contains(x, y);
+            QVERIFY2(inside, qPrintable(QStringLiteral("ink outside every organ at dot %1,%2").arg(x).arg(y)));
+        }
+    for (int k = 1; k <= open.organCount; ++k) {
+        const std::string &r = open.current()[static_cast<std::size_t>(k)];
+        const QRect &box = boxes[static_cast<std::size_t>(k - 1)];
+        const int type = organType(r);
+        if (type <= 2) {
+            // Texts and numbers: the faces' shapes differ, the cells do not:
+            // a character cell has ink in both views or in neither.
+            const int cw = getField(r, textAttr::charWidth);
+            for (int cx = box.left(); cx + cw <= box.right() + 1; cx += cw) {
+                bool f = false, d = false;
+                for (int y = box.top(); y <= box.bottom(); ++y)
+                    for (int x = cx; x < cx + cw; ++x) {
+                        f = f || at(fonts, x, y);
+                        d = d || at(dots, x, y);
+                    }
+                QVERIFY2(f == d,
+                         qPrintable(
+                             QStringLiteral("type %1: the cell at dot %2 has ink in one view only").arg(type).arg(cx)));
+            }
+        } else if ((type == 3 || type == 4) && scale == 1.0f) {
+            // A key's or lamp's bitmap, dot for dot on a 1:1 screen.
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    QVERIFY2(at(fonts, x, y) == at(dots, x, y),
+                             qPrintable(QStringLiteral("type %1 at %2,%3").arg(type).arg(x).arg(y)));
+        }
+    }
 }
 
 QTEST_MAIN(DotViewTest)
