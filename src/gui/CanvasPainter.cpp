@@ -202,8 +202,7 @@ void drawDataDisplay(Ctx &c, std::string_view record) {
     drawCells(c.p, minus ? "-" : " ", x, y, w, h, true, Qt::black);
     // The digit before the point is drawn as the panel's "0." to "9." glyphs
     // draw it: moved left by a sixth of a cell, the point 4/11 of a cell from
-    // the cell's right edge. A desktop face's digits are wider than the
-    // panel's, so the point keeps a white margin of its own: drawn where the
+    // the cell's right edge, with a white margin of its own. Drawn where the
     // cells meet, as at first, it merged with the digits' feet and vanished.
     const int pointAfter = k != 0 && decimal ? (k != d ? d - k - 1 : 0) : -1;
     const QFontMetrics metrics(c.p.font());
@@ -211,15 +210,25 @@ void drawDataDisplay(Ctx &c, std::string_view record) {
     int cell = x + w - w / 9;
     QRect dot;
     for (std::size_t i = 0; i < digits.size(); ++i, cell += w) {
-        const bool pointed = static_cast<int>(i) == pointAfter;
-        const int at = pointed ? cell - w / 6 : cell;
-        drawCells(c.p, std::string_view(digits).substr(i, 1), at, y, w, h, false, Qt::black);
-        if (pointed) {
-            const QRect digitInk = metrics.boundingRect(QLatin1Char(digits[i])).translated(at, baseline);
-            const QRect pointInk = metrics.boundingRect(QLatin1Char('.'));
-            const int left = std::max(cell + w - (w * 4) / 11, digitInk.right() + 2);
-            dot = pointInk.translated(left - pointInk.left(), baseline);
+        if (static_cast<int>(i) != pointAfter) {
+            drawCells(c.p, std::string_view(digits).substr(i, 1), cell, y, w, h, false, Qt::black);
+            continue;
         }
+        // A desktop face's digits fill their cell; this one is narrowed to
+        // three quarters to leave the point its room, as the panel's
+        // narrower digits leave it.
+        const QFont font = c.p.font();
+        QFont narrow = font;
+        narrow.setStretch(std::max(1, font.stretch() * 3 / 4));
+        c.p.setFont(narrow);
+        const QFontMetrics narrowMetrics(narrow);
+        const int at = cell - w / 6;
+        drawCells(c.p, std::string_view(digits).substr(i, 1), at, y, w, h, false, Qt::black);
+        c.p.setFont(font);
+        const QRect digitInk = narrowMetrics.boundingRect(QLatin1Char(digits[i])).translated(at, baseline);
+        const QRect pointInk = metrics.boundingRect(QLatin1Char('.'));
+        const int left = std::max(cell + w - (w * 4) / 11, digitInk.right() + 2);
+        dot = pointInk.translated(left - pointInk.left(), baseline);
     }
     if (dot.isValid()) {
         // Last, over the digits beside it, which a wide face may reach into.
