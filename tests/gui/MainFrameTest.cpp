@@ -69,9 +69,10 @@ void MainFrameTest::toolBarsAndIcons() {
     QStringList order;
     for (QAction *a : main->actions())
         order << (a->isSeparator() ? QStringLiteral("|") : a->objectName().mid(3));
-    QCOMPARE(order.join(QLatin1Char(' ')),
-             QStringLiteral("32771 32772 32773 | 57635 57634 57637 57643 57644 32781 | 32791 32792 32793 32794 | "
-                            "32795 32796 32797 32798 | 32837 32801 32802 | 32799 32809 32808 | 32803 | 33104 SIMULATE"));
+    QCOMPARE(
+        order.join(QLatin1Char(' ')),
+        QStringLiteral("32771 32772 32773 | 57635 57634 57637 57643 57644 32781 | 32791 32792 32793 32794 | "
+                       "32795 32796 32797 32798 | 32837 32801 32802 | 32799 32809 32808 | 32803 | 33104 SIMULATE"));
     // Every button has its own 16 x 16 image; menus show the main bar's images.
     std::set<qint64> images;
     std::size_t count = 0;
@@ -85,8 +86,8 @@ void MainFrameTest::toolBarsAndIcons() {
         images.insert(static_cast<qint64>(qHashBits(image.constBits(), static_cast<size_t>(image.sizeInBytes()))));
         QVERIFY(a->isIconVisibleInMenu() || a->parent() == p.frame().organToolBar());
     }
-    QCOMPARE(count, static_cast<std::size_t>(25 + 8));              // the main bar with 仿真, the organ bar
-    QCOMPARE(images.size(), count);                                 // all different
+    QCOMPARE(count, static_cast<std::size_t>(26 + 8)); // the main bar with 点阵预览 and 仿真, the organ bar
+    QCOMPARE(images.size(), count);                    // all different
     QVERIFY(p.frame().action(ID_SCREEN_SETTINGS)->icon().isNull()); // no button, no image
 }
 
