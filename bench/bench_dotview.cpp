@@ -58,7 +58,7 @@ struct FullProject {
             auto &slots = project.organs[static_cast<std::size_t>(p)];
             for (int i = 1; i <= kMaxOrgans; ++i) {
                 const auto type = static_cast<OrganType>(i % 7);
-                std::string r = makeOrganRecord(project, type, (i * 36) % 224, (i * 12) % 224);
+                std::string r = makeOrganRecord(project, type, (i * 36) % 160, (i * 12) % 200);
                 if (type == OrganType::StaticInfo) {
                     std::string text;
                     for (int c = 0; c < 4; ++c) {
@@ -90,7 +90,7 @@ void BM_DotViewAfterAnEdit(benchmark::State &state) {
     for (auto _ : state) {
         // An organ moved by one grid step, as a drag or an arrow key does.
         std::string &r = f.project.current()[static_cast<std::size_t>(1 + frame % kMaxOrgans)];
-        setField(r, organ::x, (getField(r, organ::x) + 4) % 224);
+        setField(r, organ::x, (getField(r, organ::x) + 4) % 160);
         auto dots = renderCurrentPictureDots(f.project, f.options);
         if (!dots) {
             static std::string why;
