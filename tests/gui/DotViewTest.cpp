@@ -17,6 +17,7 @@
 #include "gui/CMainFrame.h"
 #include "gui/Commands.h"
 #include "support/GuiFixture.h"
+#include "support/Person.h"
 
 #include <QAction>
 #include <QFile>
@@ -137,6 +138,7 @@ private slots:
     void dotViewVirtualPanelAndSimulatorAgree();
     void drawingWithFontsAgreesWhereItPromises_data();
     void drawingWithFontsAgreesWhereItPromises();
+    void placingClickingAndDraggingAreExactInTheDotView();
 };
 
 void DotViewTest::commandInMenuAndToolBarAndRemembered() {
@@ -347,6 +349,36 @@ void DotViewTest::drawingWithFontsAgreesWhereItPromises() {
                              qPrintable(QStringLiteral("type %1 at %2,%3").arg(type).arg(x).arg(y)));
         }
     }
+}
+
+// The same gestures in both views give the same records: the dot view
+// changes only how the picture is drawn.
+void DotViewTest::placingClickingAndDraggingAreExactInTheDotView() {
+    std::vector<std::string> records[2];
+    for (int view = 0; view < 2; ++view) {
+        test::Person u;
+        u.newProject(1);
+        if (view == 1)
+            u.choose(ID_DOT_VIEW);
+        QCOMPARE(u.view().dotView(), view == 1);
+        u.place(4, QPoint(100, 40)); // a lamp
+        u.place(0, QPoint(20, 100)); // a static info
+        u.clickCanvas(QPoint(300, 130));
+        u.waitTicks();
+        u.clickCanvas(QPoint(105, 45)); // selects the lamp
+        u.waitTicks();
+        QVERIFY(isSelected(u.doc().project().current()[1]));
+        QVERIFY(!isSelected(u.doc().project().current()[2]));
+        const int placedAt = getField(u.doc().project().current()[1], organ::x);
+        u.dragCanvas(QPoint(105, 45), QPoint(160, 70));
+        u.waitTicks();
+        const CProject &p = u.doc().project();
+        QVERIFY(getField(p.current()[1], organ::x) > placedAt);
+        for (int k = 1; k <= p.organCount; ++k)
+            records[view].push_back(p.current()[static_cast<std::size_t>(k)]);
+    }
+    QCOMPARE(records[1].size(), std::size_t{2});
+    QCOMPARE(records[1], records[0]);
 }
 
 QTEST_MAIN(DotViewTest)
