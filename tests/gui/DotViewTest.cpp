@@ -128,6 +128,27 @@ int differing(const std::vector<bool> &a, const std::vector<bool> &b) {
     return a.size() == b.size() ? n : -1;
 }
 
+// The picture of every organ type on shipped screen model `model`, saved
+// and opened in the program, without grid or selection (a click on empty
+// canvas), drawn once.
+void openEveryOrganType(Shipped &s, int model, ScreenModel &shipped, CProject &project) {
+    auto screens = readRecordList(s.file("screen.lib"));
+    auto devices = readRecordList(s.file("device.lib"));
+    QVERIFY(screens && devices && model < static_cast<int>(screens->size()));
+    auto m = parseScreenModel((*screens)[static_cast<std::size_t>(model)]);
+    QVERIFY(m.ok());
+    shipped = *m;
+    project = everyOrganType(shipped, *devices);
+    const std::string path = s.file("types.grix");
+    QVERIFY(writeProject(path, project).ok());
+    s.app->document()->openPath(path);
+    QVERIFY(s.app->document()->projectOpen);
+    s.menuItem(ID_GRID)->trigger();
+    const QSize canvasSize = s.view().canvas()->size();
+    QTest::mouseClick(s.view().canvas(), Qt::LeftButton, {}, QPoint(canvasSize.width() - 3, canvasSize.height() - 3));
+    QTest::qWait(60);
+}
+
 } // namespace
 
 class DotViewTest : public QObject {
@@ -170,21 +191,15 @@ void DotViewTest::dotViewVirtualPanelAndSimulatorAgree_data() {
 void DotViewTest::dotViewVirtualPanelAndSimulatorAgree() {
     QFETCH(int, model);
     Shipped s;
-    auto screens = readRecordList(s.file("screen.lib"));
-    auto devices = readRecordList(s.file("device.lib"));
-    QVERIFY(screens && devices && model < static_cast<int>(screens->size()));
-    auto m = parseScreenModel((*screens)[static_cast<std::size_t>(model)]);
-    QVERIFY(m.ok());
-    const CProject project = everyOrganType(*m, *devices);
+    ScreenModel shipped;
+    CProject project;
+    openEveryOrganType(s, model, shipped, project);
+    if (QTest::currentTestFailed())
+        return;
+    const ScreenModel *m = &shipped;
     const std::string path = s.file("types.grix");
-    QVERIFY(writeProject(path, project).ok());
-    s.app->document()->openPath(path);
-    QVERIFY(s.app->document()->projectOpen);
 
-    // The dot view, chosen from the menu, without grid or selection.
-    s.menuItem(ID_GRID)->trigger();
-    const QSize canvasSize = s.view().canvas()->size();
-    QTest::mouseClick(s.view().canvas(), Qt::LeftButton, {}, QPoint(canvasSize.width() - 3, canvasSize.height() - 3));
+    // The dot view, chosen from the menu.
     s.menuItem(ID_DOT_VIEW)->trigger();
     QVERIFY(s.view().dotView());
     QTest::qWait(60);
@@ -278,20 +293,12 @@ void DotViewTest::drawingWithFontsAgreesWhereItPromises_data() {
 void DotViewTest::drawingWithFontsAgreesWhereItPromises() {
     QFETCH(int, model);
     Shipped s;
-    auto screens = readRecordList(s.file("screen.lib"));
-    auto devices = readRecordList(s.file("device.lib"));
-    QVERIFY(screens && devices);
-    auto m = parseScreenModel((*screens)[static_cast<std::size_t>(model)]);
-    QVERIFY(m.ok());
-    const CProject project = everyOrganType(*m, *devices);
-    const std::string path = s.file("types.grix");
-    QVERIFY(writeProject(path, project).ok());
-    s.app->document()->openPath(path);
-    QVERIFY(s.app->document()->projectOpen);
-    s.menuItem(ID_GRID)->trigger();
-    const QSize canvasSize = s.view().canvas()->size();
-    QTest::mouseClick(s.view().canvas(), Qt::LeftButton, {}, QPoint(canvasSize.width() - 3, canvasSize.height() - 3));
-    QTest::qWait(60);
+    ScreenModel shipped;
+    CProject project;
+    openEveryOrganType(s, model, shipped, project);
+    if (QTest::currentTestFailed())
+        return;
+    const ScreenModel *m = &shipped;
     const float scale = s.app->document()->project().screen.scale;
     const std::vector<bool> fonts = dotsOf(s.view().canvas()->frame(), m->width, m->height, scale);
     s.menuItem(ID_DOT_VIEW)->trigger();
