@@ -122,8 +122,9 @@ CModbusMaster::~CModbusMaster() {
     }
 }
 
-std::string CModbusMaster::describe() const {
-    const ModbusSettings &s = settings_;
+std::string CModbusMaster::describe() const { return describeModbus(settings_); }
+
+std::string describeModbus(const ModbusSettings &s) {
     if (s.tcp) {
         bool v6 = s.host.find(':') != std::string::npos;
         return "modbus-tcp://" + (v6 ? "[" + s.host + "]" : s.host) + ":" + std::to_string(s.port) +

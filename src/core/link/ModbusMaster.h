@@ -28,6 +28,9 @@ struct ModbusSettings {
 // defaults the project gives.
 Result<ModbusSettings> parseModbusUrl(std::string_view url, int baud, int unit);
 
+// The address of a link in the form parseModbusUrl reads, every setting named.
+std::string describeModbus(const ModbusSettings &s);
+
 class CModbusMaster : public CControllerLink {
 public:
     // Opens the port or the connection; fails with the reason.

@@ -120,8 +120,10 @@ Status CControllerMemory::attachLink(std::shared_ptr<CControllerLink> link) {
 Status CControllerMemory::send(VarAddress at, int units, std::int64_t value) {
     if (!at.valid())
         return Status::failure("no such variable");
+    if (units == 1)
+        return sendUnits(at, {value}); // the unit's own check
     int bits = unitBits(at), total = bits * units;
-    if (units > 1 && total < 63) {
+    if (total < 63) {
         std::int64_t low = -(std::int64_t{1} << (total - 1)), high = (std::int64_t{1} << total) - 1;
         if (value < low || value > high)
             return Status::failure(format(at) + ": " + std::to_string(value) + " does not fit " +

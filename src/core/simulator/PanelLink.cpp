@@ -12,6 +12,11 @@ Status CPanelSimulator::attachLink(std::shared_ptr<CControllerLink> link) {
     if (Status st = memory_.attachLink(std::move(link)); !st)
         return st;
     linkFault_ = {};
+    // The controller learns the picture shown, as from a panel switched on.
+    if (VarAddress reg = binding(144); reg.valid() && picture_ != kAlarmPicture)
+        panelWrite(reg, 1, picture_ + 1);
+    if (linkFault_)
+        return Status::failure(linkFaultText(linkFault_));
     return poll();
 }
 
