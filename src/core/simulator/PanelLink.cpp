@@ -4,7 +4,9 @@
 
 #include "core/text/Gbk.h"
 
+#include <chrono>
 #include <set>
+#include <thread>
 
 namespace grix {
 
@@ -56,6 +58,23 @@ Status CPanelSimulator::poll() {
     if (!changed.empty())
         controllerWrote(changed);
     return Status::success();
+}
+
+Status CPanelSimulator::runLive(std::int64_t ms) {
+    using Clock = std::chrono::steady_clock;
+    auto start = Clock::now(), end = start + std::chrono::milliseconds(std::max<std::int64_t>(ms, 0));
+    auto passed = [&] { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(); };
+    std::int64_t simulated = 0;
+    for (;;) {
+        auto next = Clock::now() + std::chrono::milliseconds(kPollPeriodMs);
+        if (Status st = poll(); !st)
+            return st;
+        std::this_thread::sleep_until(std::min(next, end));
+        advance(std::min<std::int64_t>(passed(), ms) - simulated);
+        simulated = std::min<std::int64_t>(passed(), ms);
+        if (Clock::now() >= end)
+            return poll();
+    }
 }
 
 // A fault is logged when it begins or changes, not at every poll.

@@ -306,6 +306,8 @@ Status CPanelSimulator::set(VarAddress at, std::int64_t value) {
         return Status::failure("no such variable");
     if (Status st = memory_.checkUnitValue(at, value); !st)
         return st;
+    if (linked() && memory_.variable(at).readOnly)
+        return Status::failure(memory_.format(at) + " is read-only: nothing can write it over the link");
     if (Status st = memory_.send(at, 1, value); !st) {
         linkFailed(st);
         return st;

@@ -87,6 +87,12 @@ public:
     // the panel reacts to what changed as to a value the controller set.
     // Fails with the fault, which stays on the screen until a request succeeds.
     Status poll();
+    // The panel starts a poll every kPollPeriodMs, or when the last one ends
+    // if it took longer.
+    static constexpr int kPollPeriodMs = 200;
+    // On a link, `ms` of real time pass, polling as the panel does; simulated
+    // time follows the clock. Fails at the first fault.
+    Status runLive(std::int64_t ms);
     // The units `poll` reads, in table order.
     std::vector<VarAddress> polledUnits() const;
     // The link's fault shown on the screen; none while the link works.

@@ -19,8 +19,20 @@ inline CommDevice modbusDevice() {
     return d;
 }
 
+// The shipped 128 x 64 model, so that a project file of the fixture opens
+// with the shipped libraries.
+inline ScreenModel shippedScreen() {
+    ScreenModel m = testScreen();
+    m.name = "ZT-M128";
+    m.keys.clear();
+    for (const char *name : {"∧", "∨", "←", "→", "ESC", "ENT", "SET", "F1", "F2"})
+        m.keys.push_back({std::string_view(name) == "∧" || std::string_view(name) == "∨", 0, gbk(name)});
+    return m;
+}
+
 struct LinkFixture : SimFixture {
     LinkFixture() {
+        activateScreenModel(project, shippedScreen());
         activateCommDevice(project, modbusDevice());
         project.deviceName = "Modbus RTU";
         settableDisplay(3, 10);

@@ -125,6 +125,8 @@ void CModbusSlave::handle(const std::uint8_t *query, int length) {
         q.count = query[h + 3] << 8 | query[h + 4];
     std::lock_guard lock(mutex_);
     queries_.push_back(q);
+    if (answersLeft_ >= 0 && answersLeft_-- == 0)
+        mode_ = later_.load();
     if (mode_ == Mode::Silent)
         return;
     if (mode_ == Mode::Exception)

@@ -43,6 +43,11 @@ public:
     void setDiscrete(int number, bool on);
 
     void setMode(Mode mode) { mode_ = mode; }
+    // Takes `mode` after answering `n` more queries.
+    void setModeAfter(int n, Mode mode) {
+        later_ = mode;
+        answersLeft_ = n;
+    }
     void spoilCrc(bool on) { spoil_ = on; }
     std::vector<Query> queries() const;
     void clearQueries();
@@ -63,6 +68,8 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<Mode> mode_{Mode::Answer};
     std::atomic<bool> spoil_{false};
+    std::atomic<Mode> later_{Mode::Answer};
+    std::atomic<int> answersLeft_{-1};
     std::atomic<long> lineChars_{0};
     std::string url_;
     int listen_ = -1;
