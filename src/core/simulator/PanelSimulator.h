@@ -93,6 +93,9 @@ public:
     // On a link, `ms` of real time pass, polling as the panel does; simulated
     // time follows the clock. Fails at the first fault.
     Status runLive(std::int64_t ms);
+    // The register through which the controller chooses the picture (none
+    // when the project names none).
+    VarAddress pictureRegister() const { return binding(144); }
     // The units `poll` reads, in table order.
     std::vector<VarAddress> polledUnits() const;
     // The link's fault shown on the screen; none while the link works.
