@@ -4,12 +4,8 @@
 // behind a pty line that takes each character's wire time and 3.5 characters
 // of silence before each frame. `ratio` holds the refresh against the wire
 // time of the fewest requests that can read the picture.
-#include "core/app/ProgramFiles.h"
-#include "core/io/RecordList.h"
 #include "core/link/ModbusMaster.h"
-#include "core/model/Activation.h"
-#include "core/model/ProjectFile.h"
-#include "core/simulator/PanelSimulator.h"
+#include "link/DemoOnModbus.h"
 #include "link/ModbusSlave.h"
 
 #include <benchmark/benchmark.h>
@@ -21,35 +17,6 @@ namespace {
 using namespace grix;
 
 constexpr int kBaud = 9600;
-
-std::unique_ptr<CPanelSimulator> demoOnModbus(std::string &why) {
-    ProgramPaths paths = ProgramPaths::inDirectory(GRIX_PROGRAM_DIR);
-    CProject project;
-    project.initialise();
-    if (Status st = readProject(paths.programDir + "demo.grix", paths, project); !st)
-        return why = st.message(), nullptr;
-    auto devices = readRecordList(paths.deviceLib);
-    if (!devices)
-        return why = devices.message(), nullptr;
-    for (const std::string &record : *devices)
-        if (auto device = parseCommDevice(record); device && device->name == "Modbus RTU") {
-            activateCommDevice(project, *device);
-            project.deviceName = device->name;
-        }
-    project.rebindAfterDeviceChange();
-    CompileOptions options;
-    auto styles = loadStyleData(paths.programDir);
-    if (!styles)
-        return why = styles.message(), nullptr;
-    options.styles = std::move(*styles);
-    auto setup = buildSimulatorSetup(project, options);
-    if (!setup)
-        return why = setup.message(), nullptr;
-    auto sim = CPanelSimulator::create(std::move(*setup));
-    if (!sim)
-        return why = sim.message(), nullptr;
-    return std::move(*sim);
-}
 
 std::vector<LinkUnit> wireUnits(const CPanelSimulator &sim) {
     std::vector<LinkUnit> units;
@@ -66,10 +33,10 @@ double wireMs(const std::vector<ModbusRequest> &requests) {
 }
 
 void BM_LinkRefreshBusiestPictureRtu9600(benchmark::State &state) {
-    std::string why;
-    auto sim = demoOnModbus(why);
-    if (!sim)
-        return state.SkipWithError(why.c_str());
+    auto made = grix::test::demoOnModbus(GRIX_PROGRAM_DIR);
+    if (!made)
+        return state.SkipWithError(made.message().c_str());
+    std::unique_ptr<CPanelSimulator> sim = std::move(*made);
     // The picture whose fewest requests take the longest on the wire.
     VarAddress reg = sim->pictureRegister();
     if (!reg.valid())

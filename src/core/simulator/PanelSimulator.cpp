@@ -65,6 +65,8 @@ Result<SimulatorSetup> buildSimulatorSetup(const CProject &project, const Compil
         setup.alarmJumps.push_back(std::move(jumps));
     }
     setup.systemGlyphs = options.systemGlyphs;
+    setup.baudRate = copy.baudRate;
+    setup.station = copy.station;
     return setup;
 }
 

@@ -30,6 +30,8 @@ struct SimulatorSetup {
     // jumps to the alarm picture (the image writes 0 for that, as for picture 1).
     std::vector<std::vector<bool>> alarmJumps;
     std::shared_ptr<const SystemGlyphSets> systemGlyphs;
+    int baudRate = 9600; // the project's link to the controller
+    int station = 1;
 };
 
 // Compiles a copy of the project and gathers the setup; a compile with
