@@ -84,6 +84,7 @@ private slots:
     void tableShowsRationsSignsAndTimes();
     void opensBesideTheCanvasAndF5Restarts();
     void runsOnAControllerOverTheLink();
+    void linkDialogTakesATypedSerialPort();
 };
 
 void SimulatorTest::commandInMenuAndToolBar() {
@@ -425,6 +426,33 @@ void SimulatorTest::runsOnAControllerOverTheLink() {
     QTest::mouseClick(child<QPushButton>(&w, "unlinkButton"), Qt::LeftButton);
     QCOMPARE(state->text(), QStringLiteral("未连接控制器(内存表)"));
     QVERIFY(!panel->linked());
+}
+
+// A serial device the system does not list (here a pty) typed into the port
+// box; the project's baud rate and station are the dialog's defaults.
+void SimulatorTest::linkDialogTakesATypedSerialPort() {
+    auto made = test::demoOnModbus(GRIX_PROGRAM_DIR "/");
+    QVERIFY2(made, made.message().c_str());
+    auto slave = test::CModbusSlave::rtu();
+    const QString path = QString::fromStdString(slave->url()).mid(QStringLiteral("modbus-rtu:").size());
+    CSimulatorWnd w;
+    w.start(std::move(*made));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTimer::singleShot(0, &w, [&] {
+        QWidget *dlg = QApplication::activeModalWidget();
+        QVERIFY(dlg);
+        QCOMPARE(child<QComboBox>(dlg, "baudBox")->currentText(), QStringLiteral("9600"));
+        auto *ports = child<QComboBox>(dlg, "serialPort");
+        ports->lineEdit()->clear();
+        QTest::keyClicks(ports->lineEdit(), path);
+        QVERIFY(child<QRadioButton>(dlg, "serialRadio")->isChecked());
+        QTest::mouseClick(child<QDialogButtonBox>(dlg, "linkButtons")->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>(&w, "linkButton"), Qt::LeftButton);
+    auto *state = child<QLabel>(&w, "linkState");
+    QCOMPARE(state->text(), QStringLiteral("已连接 modbus-rtu:%1?baud=9600&parity=N&unit=1").arg(path));
+    QCOMPARE(slave->holding(w.panel()->pictureRegister().address), 1);
 }
 
 QTEST_MAIN(SimulatorTest)
