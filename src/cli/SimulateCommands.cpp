@@ -5,6 +5,7 @@
 
 #include "core/app/ProgramFiles.h"
 #include "core/io/Files.h"
+#include "core/link/ModbusMaster.h"
 #include "core/simulator/SimulatorScript.h"
 
 #include <iostream>
@@ -18,6 +19,7 @@ struct SimulateArgs {
     std::string project;
     std::string script;
     std::string home;
+    std::string link;
 };
 
 int runSimulate(const GlobalOptions &global, const SimulateArgs &args) {
@@ -41,6 +43,23 @@ int runSimulate(const GlobalOptions &global, const SimulateArgs &args) {
     if (!panel) {
         std::cerr << args.project << ": " << panel.message() << "\n";
         return 2;
+    }
+    if (!args.link.empty()) {
+        // The project's baud rate and station unless the address names others.
+        auto settings = parseModbusUrl(args.link, setup->project->baudRate, setup->project->station);
+        if (!settings) {
+            std::cerr << settings.message() << "\n";
+            return 2;
+        }
+        auto link = CModbusMaster::open(*settings);
+        if (!link) {
+            std::cerr << "link: " << link.message() << "\n";
+            return 1;
+        }
+        if (Status st = (*panel)->attachLink(std::shared_ptr<CModbusMaster>(std::move(*link))); !st) {
+            std::cerr << "link: " << st.message() << "\n";
+            return (*panel)->linkFault() ? 1 : 2;
+        }
     }
     // Notes of the panel as they happen, with the line that caused them.
     auto note = [&args](int line, const std::string &text) {
@@ -70,6 +89,10 @@ void registerSimulateCommands(CLI::App &app, GlobalOptions &global) {
                      "Script: press KEY, set VAR VALUE, wait SECONDS, expect picture N, expect VAR VALUE, "
                      "render FILE.png; one a line, # starts a comment")
         ->required();
+    simulate->add_option("--link", args->link,
+                         "Run against the real controller: modbus-tcp://HOST[:PORT][?unit=N] or "
+                         "modbus-rtu:DEVICE[?baud=B&parity=N|E|O&unit=N]; set writes to it, expect reads from it, "
+                         "wait runs in real time");
     simulate->add_option("--home", args->home, "Program directory holding the libraries (as the global --home)");
     simulate->callback([&global, args] { global.exitCode = runSimulate(global, *args); });
 }

@@ -133,6 +133,7 @@ private slots:
     void noPeerEndsInTheTimeout();
     void closingDuringADownloadReleasesThePort();
     void vanishedDeviceIsReportedAndTimesOut();
+    void downloadsToAPortOfTheMachine();
 };
 
 void DownloadDlgTest::controlsOnOpening() {
@@ -144,9 +145,13 @@ void DownloadDlgTest::controlsOnOpening() {
     QCOMPARE(dlg.size(), QSize(318, 210));
     QCOMPARE(child<QLabel>(&dlg, "1141")->text(), QStringLiteral("下载端口:"));
     auto *ports = child<QComboBox>(&dlg, "1142");
-    QCOMPARE(ports->count(), 9);
+    // The nine slots, then the machine's own ports.
+    const auto machine = machineSerialPorts();
+    QCOMPARE(ports->count(), 9 + static_cast<int>(machine.size()));
     QCOMPARE(ports->itemText(0), QStringLiteral("COM1"));
     QCOMPARE(ports->itemText(8), QStringLiteral("COM9"));
+    for (std::size_t i = 0; i < machine.size(); ++i)
+        QCOMPARE(ports->itemData(9 + static_cast<int>(i)).toString(), machine[i].path);
     auto *compile = child<QPushButton>(&dlg, "1143");
     QCOMPARE(compile->text(), QStringLiteral("编译下载"));
     QVERIFY(compile->isDefault());
@@ -475,6 +480,33 @@ void DownloadDlgTest::vanishedDeviceIsReportedAndTimesOut() {
     // Said in words, with the device, not as a failed system call.
     QCOMPARE(reports[0], QString::fromStdString(CSerialPort::hangupReport(device)));
     QVERIFY(!dlg.portOpen());
+}
+
+// A port from the machine's list, chosen with the keyboard in the port box:
+// no slot of download.ini names it, and GRIX.INI keeps the slot it had.
+void DownloadDlgTest::downloadsToAPortOfTheMachine() {
+    Program p;
+    projectWithText(p);
+    PanelOnPty panel;
+    panel.serve();
+    useDevice(p, "/dev/null/none"); // COM3, chosen in GRIX.INI, leads nowhere
+    CProjectDownloadDlg dlg(p.doc());
+    dlg.setPacing(quick());
+    dlg.setSerialPorts({{QStringLiteral("/dev/ttyS0"), QString()},
+                        {QString::fromStdString(panel.pty.slavePath), QStringLiteral("Test UART")}});
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto *ports = child<QComboBox>(&dlg, "1142");
+    ports->setFocus();
+    QTest::keyClick(ports, Qt::Key_End);
+    QCOMPARE(ports->currentText(), QStringLiteral("Test UART — ") + QString::fromStdString(panel.pty.slavePath));
+    QCOMPARE(ports->itemText(9), QStringLiteral("/dev/ttyS0"));
+    QCOMPARE(iniInt(p, "COMM", "PORT"), 3);
+    compileAndWait(dlg);
+    QVERIFY2(dlg.protocol().succeeded(), qPrintable(logOf(dlg)));
+    panel.stop = true;
+    panel.thread.join();
+    QVERIFY(panel.panel.burntImage().has_value());
 }
 
 QTEST_MAIN(DownloadDlgTest)

@@ -6,10 +6,14 @@
 #include "gui/CMainFrame.h"
 #include "gui/Commands.h"
 #include "gui/simulator/CSimulatorWnd.h"
+#include "link/DemoOnModbus.h"
+#include "link/ModbusSlave.h"
 #include "support/GuiFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,10 +21,12 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -77,6 +83,8 @@ private slots:
     void passphraseOverTheAlarmPictureLeavesTheEditorRunning();
     void tableShowsRationsSignsAndTimes();
     void opensBesideTheCanvasAndF5Restarts();
+    void runsOnAControllerOverTheLink();
+    void linkDialogTakesATypedSerialPort();
 };
 
 void SimulatorTest::commandInMenuAndToolBar() {
@@ -355,6 +363,96 @@ void SimulatorTest::opensBesideTheCanvasAndF5Restarts() {
     QTest::keyClick(screen, Qt::Key_F5);
     QVERIFY(w->panel() != before);
     QCOMPARE(w->panel()->picture(), 2);
+}
+
+// 连接控制器… with a Modbus TCP address typed into the dialog: the picture
+// register and a key's jump reach libmodbus's own slave, the slave's value
+// reaches the panel and the table, a fault shows in the link state and passes.
+void SimulatorTest::runsOnAControllerOverTheLink() {
+    auto made = test::demoOnModbus(GRIX_PROGRAM_DIR "/");
+    QVERIFY2(made, made.message().c_str());
+    auto slave = test::CModbusSlave::tcp();
+    CSimulatorWnd w;
+    w.start(std::move(*made));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    CPanelSimulator *panel = w.panel();
+    auto *state = child<QLabel>(&w, "linkState");
+    QCOMPARE(state->text(), QStringLiteral("未连接控制器(内存表)"));
+
+    QString port = QString::fromStdString(slave->url()).section(QLatin1Char(':'), -1);
+    bool answered = false;
+    QTimer::singleShot(0, &w, [&] {
+        QWidget *dlg = QApplication::activeModalWidget();
+        QVERIFY(dlg && dlg->objectName() == QStringLiteral("linkDialog"));
+        QTest::mouseClick(child<QRadioButton>(dlg, "tcpRadio"), Qt::LeftButton);
+        QTest::keyClicks(child<QLineEdit>(dlg, "tcpAddress"), QStringLiteral("127.0.0.1:") + port);
+        QTest::mouseClick(child<QDialogButtonBox>(dlg, "linkButtons")->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        answered = true;
+    });
+    QTest::mouseClick(child<QPushButton>(&w, "linkButton"), Qt::LeftButton);
+    QVERIFY(answered);
+    QVERIFY2(state->text().startsWith(QStringLiteral("已连接 modbus-tcp://127.0.0.1:") + port),
+             qPrintable(state->text()));
+
+    // The panel told the controller the picture it shows.
+    VarAddress reg = panel->pictureRegister();
+    QVERIFY(reg.valid());
+    QCOMPARE(slave->holding(reg.address), 1);
+    // The controller chooses picture 2: the panel and the table follow.
+    slave->setHolding(reg.address, 2);
+    QTRY_COMPARE(panel->picture(), 1);
+    auto *table = child<QTableWidget>(&w, "variableTable");
+    const std::string name = panel->memory().format(reg);
+    QTRY_COMPARE(table->item(row(table, name.c_str()), 1)->text(), QStringLiteral("2"));
+    // ESC (返回) on picture 2 leads back; the panel writes picture 1.
+    QToolButton *esc = nullptr;
+    for (auto *b : w.findChildren<QToolButton *>())
+        if (b->toolTip() == QStringLiteral("ESC"))
+            esc = b;
+    QVERIFY(esc);
+    QTest::mouseClick(esc, Qt::LeftButton);
+    QCOMPARE(panel->picture(), 0);
+    QCOMPARE(slave->holding(reg.address), 1);
+
+    // A controller that stops answering, then answers again.
+    slave->setMode(test::CModbusSlave::Mode::Silent);
+    QTRY_VERIFY2(state->text().startsWith(QStringLiteral("通讯故障: ")), qPrintable(state->text()));
+    QVERIFY2(state->text().contains(QStringLiteral("无应答")), qPrintable(state->text()));
+    QVERIFY(child<CPanelScreen>(&w, "simulatorScreen")->canvas().dots == panel->screen().dots);
+    slave->setMode(test::CModbusSlave::Mode::Answer);
+    QTRY_VERIFY_WITH_TIMEOUT(state->text().startsWith(QStringLiteral("已连接 ")), 10000);
+
+    QTest::mouseClick(child<QPushButton>(&w, "unlinkButton"), Qt::LeftButton);
+    QCOMPARE(state->text(), QStringLiteral("未连接控制器(内存表)"));
+    QVERIFY(!panel->linked());
+}
+
+// A serial device the system does not list (here a pty) typed into the port
+// box; the project's baud rate and station are the dialog's defaults.
+void SimulatorTest::linkDialogTakesATypedSerialPort() {
+    auto made = test::demoOnModbus(GRIX_PROGRAM_DIR "/");
+    QVERIFY2(made, made.message().c_str());
+    auto slave = test::CModbusSlave::rtu();
+    const QString path = QString::fromStdString(slave->url()).mid(QStringLiteral("modbus-rtu:").size());
+    CSimulatorWnd w;
+    w.start(std::move(*made));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTimer::singleShot(0, &w, [&] {
+        QWidget *dlg = QApplication::activeModalWidget();
+        QVERIFY(dlg);
+        QCOMPARE(child<QComboBox>(dlg, "baudBox")->currentText(), QStringLiteral("9600"));
+        auto *ports = child<QComboBox>(dlg, "serialPort");
+        ports->lineEdit()->clear();
+        QTest::keyClicks(ports->lineEdit(), path);
+        QVERIFY(child<QRadioButton>(dlg, "serialRadio")->isChecked());
+        QTest::mouseClick(child<QDialogButtonBox>(dlg, "linkButtons")->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>(&w, "linkButton"), Qt::LeftButton);
+    auto *state = child<QLabel>(&w, "linkState");
+    QCOMPARE(state->text(), QStringLiteral("已连接 modbus-rtu:%1?baud=9600&parity=N&unit=1").arg(path));
+    QCOMPARE(slave->holding(w.panel()->pictureRegister().address), 1);
 }
 
 QTEST_MAIN(SimulatorTest)

@@ -108,4 +108,73 @@ Status CControllerMemory::checkUnitValue(VarAddress at, std::int64_t value) cons
     return Status::success();
 }
 
+Status CControllerMemory::attachLink(std::shared_ptr<CControllerLink> link) {
+    if (link)
+        for (const SimVariable &v : vars_)
+            if (Status st = link->accepts(v.encoding, v.isByte, v.unitBytes); !st)
+                return Status::failure(v.name + ": " + st.message());
+    link_ = std::move(link);
+    return Status::success();
+}
+
+Status CControllerMemory::send(VarAddress at, int units, std::int64_t value) {
+    if (!at.valid())
+        return Status::failure("no such variable");
+    if (units == 1)
+        return sendUnits(at, {value}); // the unit's own check
+    int bits = unitBits(at), total = bits * units;
+    if (total < 63) {
+        std::int64_t low = -(std::int64_t{1} << (total - 1)), high = (std::int64_t{1} << total) - 1;
+        if (value < low || value > high)
+            return Status::failure(format(at) + ": " + std::to_string(value) + " does not fit " +
+                                   std::to_string(units) + (units == 1 ? " unit" : " units"));
+    }
+    std::vector<std::int64_t> parts;
+    auto raw = static_cast<std::uint64_t>(value);
+    for (int u = 0; u < units; ++u)
+        parts.push_back(
+            static_cast<std::int64_t>(bits * u >= 64 ? 0 : raw >> (bits * u) & ((std::uint64_t{1} << bits) - 1)));
+    return sendUnits(at, parts);
+}
+
+Status CControllerMemory::sendUnits(VarAddress at, const std::vector<std::int64_t> &unitValues) {
+    if (!at.valid())
+        return Status::failure("no such variable");
+    std::vector<std::uint16_t> wire;
+    for (std::size_t u = 0; u < unitValues.size(); ++u) {
+        VarAddress unit{at.variable, at.address + static_cast<int>(u)};
+        if (unit.address > variable(at).end)
+            return Status::failure(format(unit) + " is outside " + variable(at).name);
+        if (Status st = checkUnitValue(unit, unitValues[u]); !st)
+            return st;
+        wire.push_back(static_cast<std::uint16_t>(unitValues[u]));
+    }
+    if (link_) {
+        if (unitBits(at) > 16)
+            return Status::failure(format(at) + ": units of more than 16 bits do not go on the wire");
+        if (Status st = link_->write(linkUnit(at), wire); !st)
+            return st;
+    }
+    for (std::size_t u = 0; u < unitValues.size(); ++u)
+        write({at.variable, at.address + static_cast<int>(u)}, 1, unitValues[u]);
+    return Status::success();
+}
+
+Status CControllerMemory::fetch(const std::vector<VarAddress> &units, std::vector<VarAddress> *changed) {
+    if (!link_)
+        return Status::success();
+    std::vector<LinkUnit> wire;
+    for (VarAddress at : units)
+        wire.push_back(linkUnit(at));
+    std::vector<std::uint16_t> values;
+    if (Status st = link_->read(wire, values); !st)
+        return st;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        if (read(units[i], 1, false) != values[i] && changed)
+            changed->push_back(units[i]);
+        write(units[i], 1, values[i]);
+    }
+    return Status::success();
+}
+
 } // namespace grix

@@ -3,9 +3,11 @@
 // byte and bit variables, addressed as the device names them (D100, M5, X17
 // in octal where the variable's radix is octal).
 #include "core/Result.h"
+#include "core/link/ControllerLink.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,7 @@ struct SimVariable {
     int start = 0;
     int end = 0;
     bool isSigned = false; // its values are shown with a sign (the device's lower limit is below 0)
+    int encoding = 0;      // how the panel names the variable on the wire
 };
 
 struct VarAddress {
@@ -48,8 +51,24 @@ public:
     // `units` consecutive units from `at`, low unit first, read as one
     // number, sign-extended when `isSigned`.
     std::int64_t read(VarAddress at, int units, bool isSigned) const;
-    // Stores the low bits of `value` in `units` consecutive units.
+    // Stores the low bits of `value` in `units` consecutive units (the table
+    // alone: what the controller holds, as last seen).
     void write(VarAddress at, int units, std::int64_t value);
+
+    // The real controller under the table; none keeps the table alone. Fails
+    // when a variable cannot be reached through the link.
+    Status attachLink(std::shared_ptr<CControllerLink> link);
+    CControllerLink *link() const { return link_.get(); }
+    // Writes `units` consecutive unit values from `at`, to the controller
+    // first when linked (one request), then to the table. A value a unit
+    // cannot hold is refused and nothing is sent.
+    Status sendUnits(VarAddress at, const std::vector<std::int64_t> &unitValues);
+    // `value` in `units` consecutive units, low unit first (the device's word
+    // order); refused when the units cannot hold it.
+    Status send(VarAddress at, int units, std::int64_t value);
+    // Reads the units from the controller into the table; `changed` gets the
+    // units whose value differs from the table's. Without a link nothing changes.
+    Status fetch(const std::vector<VarAddress> &units, std::vector<VarAddress> *changed = nullptr);
     bool bit(VarAddress at) const { return read(at, 1, false) != 0; }
 
     // A value the controller may put into one unit: it must fit the unit as
@@ -57,8 +76,11 @@ public:
     Status checkUnitValue(VarAddress at, std::int64_t value) const;
 
 private:
+    LinkUnit linkUnit(VarAddress at) const { return {variable(at).encoding, at.address}; }
+
     std::vector<SimVariable> vars_;
     std::map<VarAddress, std::uint32_t> units_;
+    std::shared_ptr<CControllerLink> link_;
 };
 
 } // namespace grix

@@ -50,7 +50,7 @@ Result<SimulatorSetup> buildSimulatorSetup(const CProject &project, const Compil
     for (int v = 0; v < std::clamp(copy.varCount, 0, kMaxVariables); ++v) {
         const Variable &var = copy.variables[static_cast<std::size_t>(v)];
         setup.variables.push_back({gbkToUtf8Lossy(var.name), var.kind == 1, var.radix, var.readOnly != 0, var.unitBytes,
-                                   var.start, var.end, var.kind == 1 && var.lower < 0});
+                                   var.start, var.end, var.kind == 1 && var.lower < 0, var.encoding});
     }
     for (int k = 0; k < std::clamp(copy.screen.keyCount, 0, kMaxKeys); ++k)
         setup.keyNames.push_back(gbkToUtf8Lossy(copy.screen.keyName[static_cast<std::size_t>(k)]));
@@ -65,6 +65,8 @@ Result<SimulatorSetup> buildSimulatorSetup(const CProject &project, const Compil
         setup.alarmJumps.push_back(std::move(jumps));
     }
     setup.systemGlyphs = options.systemGlyphs;
+    setup.baudRate = copy.baudRate;
+    setup.station = copy.station;
     return setup;
 }
 
@@ -201,6 +203,29 @@ const DisplayEdit *CPanelSimulator::edit(std::size_t statement) const {
     return nullptr;
 }
 
+std::vector<std::pair<std::size_t, int>> CPanelSimulator::statementFields(const Statement &st, bool polled) const {
+    std::size_t s = st.offset;
+    switch (st.type) {
+    case 1:
+    case 4:
+        return {{s + 6, 1}};
+    case 2:
+        return {{s + 8, u8(s + 7) & kTwoUnits ? 2 : 1}};
+    case 3:
+        if (u8(s + 6) & 0x10)
+            return polled && !(u8(s + 6) & 0x02) ? std::vector<std::pair<std::size_t, int>>{}
+                                                 : std::vector<std::pair<std::size_t, int>>{{s + 10, 1}};
+        if (u8(s + 7) & 0x40 && !polled)
+            return {{s + 14, 1}};
+        return {};
+    case 5:
+    case 6:
+        return {{s + 6, u8(s + 8) & 0x01 ? 2 : 1}};
+    default:
+        return {};
+    }
+}
+
 std::vector<VarAddress> CPanelSimulator::usedAddresses() const {
     std::set<VarAddress> used;
     auto add = [&](std::size_t field, int units) {
@@ -210,30 +235,9 @@ std::vector<VarAddress> CPanelSimulator::usedAddresses() const {
     };
     // Only the fields a statement acts on: a jump key's unused registers stay out.
     for (const auto &picture : pictures_)
-        for (const Statement &st : picture) {
-            std::size_t s = st.offset;
-            switch (st.type) {
-            case 1:
-            case 4:
-                add(s + 6, 1);
-                break;
-            case 2:
-                add(s + 8, u8(s + 7) & kTwoUnits ? 2 : 1);
-                break;
-            case 3:
-                if (u8(s + 6) & 0x10)
-                    add(s + 10, 1);
-                else if (u8(s + 7) & 0x40)
-                    add(s + 14, 1);
-                break;
-            case 5:
-            case 6:
-                add(s + 6, u8(s + 8) & 0x01 ? 2 : 1);
-                break;
-            default:
-                break;
-            }
-        }
+        for (const Statement &st : picture)
+            for (auto [field, units] : statementFields(st, false))
+                add(field, units);
     add(144, 1);
     add(148, 1);
     // The ration blocks, so that a ration can be fed and looked at.
@@ -259,7 +263,10 @@ void CPanelSimulator::panelWrite(VarAddress at, int units, std::int64_t value) {
         note(memory_.format(at) + " 是只读变量，面板不写入");
         return;
     }
-    memory_.write(at, units, value);
+    if (Status st = memory_.send(at, units, value); !st) {
+        linkFailed(st);
+        return;
+    }
     log_.push_back({timeMs_, true, memory_.format(at) + " = " + std::to_string(value)});
     checkAlarms();
 }
@@ -301,15 +308,24 @@ Status CPanelSimulator::set(VarAddress at, std::int64_t value) {
         return Status::failure("no such variable");
     if (Status st = memory_.checkUnitValue(at, value); !st)
         return st;
-    memory_.write(at, 1, value);
+    if (linked() && memory_.variable(at).readOnly)
+        return Status::failure(memory_.format(at) + " is read-only: nothing can write it over the link");
+    if (Status st = memory_.send(at, 1, value); !st) {
+        linkFailed(st);
+        return st;
+    }
+    controllerWrote({at});
+    return Status::success();
+}
+
+void CPanelSimulator::controllerWrote(const std::vector<VarAddress> &units) {
     VarAddress reg = binding(144);
-    if (reg.valid() && at == reg) {
+    if (reg.valid() && std::find(units.begin(), units.end(), reg) != units.end()) {
         std::int64_t wanted = memory_.read(reg, 1, false);
         if (wanted >= 1 && wanted <= pictureCount() && (wanted - 1 != picture_ || picture_ == kAlarmPicture))
             showPicture(static_cast<int>(wanted - 1));
     }
     checkAlarms();
-    return Status::success();
 }
 
 void CPanelSimulator::keyDown(int key) {
@@ -437,8 +453,15 @@ void CPanelSimulator::ration(bool upload) {
     }
     auto units = [&](VarAddress at) { return memory_.variable(at).unitBytes == 1 ? length : length / 2; };
     int n = std::min(units(from), units(to));
+    if (n <= 0)
+        return;
+    if (Status st = memory_.fetch(unitRange(from, n)); !st)
+        return linkFailed(st);
+    std::vector<std::int64_t> block;
     for (int u = 0; u < n; ++u)
-        memory_.write({to.variable, to.address + u}, 1, memory_.read({from.variable, from.address + u}, 1, false));
+        block.push_back(memory_.read({from.variable, from.address + u}, 1, false));
+    if (Status st = memory_.sendUnits(to, block); !st)
+        return linkFailed(st);
     log_.push_back({timeMs_, true,
                     memory_.format(to) + ".." + memory_.format({to.variable, to.address + n - 1}) + " = " +
                         memory_.format(from) + ".." + memory_.format({from.variable, from.address + n - 1}) +
@@ -663,12 +686,11 @@ DotCanvas CPanelSimulator::screen() const {
         return blank;
     if (pass_) {
         // The firmware's own prompt, in its built-in 8 x 16 font.
-        if (!fonts_)
-            fonts_ = std::make_unique<CFontRasterizer>();
-        fonts_->drawText(blank, gbk("口令:"), 0, 16, 8, 0, 0);
+        firmwareFont().drawText(blank, gbk("口令:"), 0, 16, 8, 0, 0);
         for (int i = 0; i < 4; ++i) {
             DotCanvas cell(8, 16);
-            fonts_->drawText(cell, std::string(1, pass_->shown.digits[static_cast<std::size_t>(i)]), 0, 16, 8, 0, 0);
+            firmwareFont().drawText(cell, std::string(1, pass_->shown.digits[static_cast<std::size_t>(i)]), 0, 16, 8, 0,
+                                    0);
             for (int y = 0; y < 16; ++y)
                 for (int x = 0; x < 8; ++x)
                     if (cell.ink(x, y) != (i == pass_->shown.cursor))
@@ -678,7 +700,9 @@ DotCanvas CPanelSimulator::screen() const {
     }
     auto drawn = picture_ == kAlarmPicture ? renderStringLines(img(), activeAlarmStrings(), setup_.systemGlyphs.get())
                                            : renderPicture(img(), picture_, *this, setup_.systemGlyphs.get());
-    return drawn ? std::move(*drawn) : blank;
+    DotCanvas shown = drawn ? std::move(*drawn) : blank;
+    drawLinkFault(shown);
+    return shown;
 }
 
 DotCanvas CPanelSimulator::keyGlyph(int key) const {

@@ -30,6 +30,8 @@ struct SimulatorSetup {
     // jumps to the alarm picture (the image writes 0 for that, as for picture 1).
     std::vector<std::vector<bool>> alarmJumps;
     std::shared_ptr<const SystemGlyphSets> systemGlyphs;
+    int baudRate = 9600; // the project's link to the controller
+    int station = 1;
 };
 
 // Compiles a copy of the project and gathers the setup; a compile with
@@ -78,6 +80,31 @@ public:
     // event to the next, so a long wait costs no more than its events.
     void advance(std::int64_t ms);
 
+    // The real controller under the memory (see ControllerMemory); fails
+    // when the device's variables cannot be reached through it.
+    Status attachLink(std::shared_ptr<CControllerLink> link);
+    bool linked() const { return memory_.link() != nullptr; }
+    // Reads what the panel needs from the controller now: what the shown
+    // picture shows, the alarm bits, the picture and passphrase registers;
+    // the panel reacts to what changed as to a value the controller set.
+    // Fails with the fault, which stays on the screen until a request succeeds.
+    Status poll();
+    // The panel starts a poll every kPollPeriodMs, or when the last one ends
+    // if it took longer.
+    static constexpr int kPollPeriodMs = 200;
+    // On a link, `ms` of real time pass, polling as the panel does; simulated
+    // time follows the clock. Fails at the first fault.
+    Status runLive(std::int64_t ms);
+    // The register through which the controller chooses the picture (none
+    // when the project names none).
+    VarAddress pictureRegister() const { return binding(144); }
+    // The units `poll` reads, in table order.
+    std::vector<VarAddress> polledUnits() const;
+    // The link's fault shown on the screen; none while the link works.
+    const LinkFault &linkFault() const { return linkFault_; }
+    // The controller holds a new value in these units (already in memory).
+    void controllerWrote(const std::vector<VarAddress> &units);
+
     // The screen as the panel shows it now, one dot per pixel.
     DotCanvas screen() const;
     // The glyph drawn on key k (its function-key style).
@@ -116,6 +143,9 @@ private:
     std::int64_t i32(std::size_t at) const { return static_cast<std::int32_t>(u16(at) | u16(at + 2) << 16); }
     const std::vector<std::uint8_t> &img() const { return setup_.image; }
     VarAddress binding(std::size_t offset) const;
+    // The register fields a statement acts on and their units: what it shows,
+    // and what a key writes (a poll needs only the coil a toggle inverts).
+    std::vector<std::pair<std::size_t, int>> statementFields(const Statement &st, bool polled) const;
 
     // PanelSource
     bool value(std::size_t statement, unsigned reg, std::int64_t &out) const override;
@@ -143,6 +173,11 @@ private:
     void checkAlarms();
     void sampleTrends(std::int64_t until);
     std::vector<unsigned> activeAlarmStrings() const;
+    std::vector<VarAddress> unitRange(VarAddress first, int count) const;
+    void linkFailed(const Status &st);
+    void linkWorks();
+    void drawLinkFault(DotCanvas &screen) const;
+    CFontRasterizer &firmwareFont() const;
 
     SimulatorSetup setup_;
     CControllerMemory memory_;
@@ -162,6 +197,7 @@ private:
     mutable std::map<std::size_t, DisplayEdit> shownInstead_; // an overflow, a refused entry
     std::vector<bool> alarmBits_;
     std::vector<PanelLogEntry> log_;
+    LinkFault linkFault_;
     mutable std::unique_ptr<CFontRasterizer> fonts_; // the firmware's own prompt
 };
 

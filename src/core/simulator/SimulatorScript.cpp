@@ -101,6 +101,11 @@ ScriptOutcome runSimulatorScript(CPanelSimulator &panel, std::string_view script
         if (w.empty())
             continue;
         const std::string &cmd = w[0];
+        // On a link, what the controller holds now; a fault ends the script.
+        auto linkFailed = [&](const Status &st) { return fail(1, "link: " + st.message()); };
+        if (panel.linked() && (cmd == "expect" || cmd == "render" || cmd == "press"))
+            if (Status st = panel.poll(); !st)
+                return linkFailed(st);
         auto usage = [&](const char *form) { return fail(2, "usage: " + std::string(form)); };
         if (cmd == "press") {
             if (w.size() != 2)
@@ -119,12 +124,15 @@ ScriptOutcome runSimulatorScript(CPanelSimulator &panel, std::string_view script
             if (!parseInt(w[2], v))
                 return fail(2, "\"" + w[2] + "\" is not a whole number");
             if (Status st = panel.set(*at, v); !st)
-                return fail(2, st.message());
+                return panel.linkFault() ? linkFailed(st) : fail(2, st.message());
         } else if (cmd == "wait") {
             double seconds = 0;
             if (w.size() != 2 || !parseSeconds(w[1], seconds))
                 return usage("wait SECONDS");
-            panel.advance(std::llround(seconds * 1000));
+            if (!panel.linked())
+                panel.advance(std::llround(seconds * 1000));
+            else if (Status st = panel.runLive(std::llround(seconds * 1000)); !st)
+                return linkFailed(st);
         } else if (cmd == "expect" && w.size() == 3 && w[1] == "picture") {
             std::int64_t n = 0;
             bool alarm = w[2] == "alarm";
@@ -143,6 +151,8 @@ ScriptOutcome runSimulatorScript(CPanelSimulator &panel, std::string_view script
             std::int64_t want = 0;
             if (!parseInt(w[2], want))
                 return fail(2, "\"" + w[2] + "\" is not a whole number");
+            if (Status st = panel.memory().fetch({*at}); !st)
+                return linkFailed(st);
             // A unit holds bits: -1 and 65535 are the same 16 bits.
             std::int64_t raw = panel.memory().read(*at, 1, false), sign = panel.memory().read(*at, 1, true);
             if (want != raw && want != sign)
@@ -156,6 +166,8 @@ ScriptOutcome runSimulatorScript(CPanelSimulator &panel, std::string_view script
         } else {
             return fail(2, "unknown command \"" + cmd + "\"");
         }
+        if (panel.linkFault())
+            return fail(1, "link: " + linkFaultText(panel.linkFault()));
         tellNotes();
     }
     return outcome;

@@ -9,6 +9,7 @@
 #include "gui/Texts.h"
 #include "gui/download/CSerialRelay.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -91,6 +93,7 @@ CProjectDownloadDlg::CProjectDownloadDlg(CGRIXDoc &doc, QWidget *parent)
     startButton_->hide();
     for (int n = 1; n <= kPortSlots; ++n)
         portCombo_->addItem(QStringLiteral("COM%1").arg(n));
+    setSerialPorts(machineSerialPorts());
     progress_->setRange(0, CDownloadProtocol::kProgressMax);
     progress_->setValue(0);
     loadStyleSizes();
@@ -138,12 +141,22 @@ void CProjectDownloadDlg::loadStyleSizes() {
     }
 }
 
+void CProjectDownloadDlg::setSerialPorts(const std::vector<SerialPortEntry> &ports) {
+    const QSignalBlocker quiet(portCombo_);
+    while (portCombo_->count() > kPortSlots)
+        portCombo_->removeItem(kPortSlots);
+    for (const SerialPortEntry &port : ports)
+        portCombo_->addItem(port.label(), port.path);
+    // The labels are longer than the box: the list opens as wide as they are.
+    portCombo_->view()->setMinimumWidth(portCombo_->view()->sizeHintForColumn(0) + 24);
+}
+
 void CProjectDownloadDlg::choosePortFromSettings() {
     const std::string &ini = doc_.iniPath();
     const int port = fileExists(ini) ? ProfileFile(ini).readInt("COMM", "PORT", 0) : 1;
     // A number past the list selects nothing; the download then finds no port.
     const int entry = port < 1 ? 0 : port - 1;
-    portCombo_->setCurrentIndex(entry < portCombo_->count() ? entry : -1);
+    portCombo_->setCurrentIndex(entry < kPortSlots ? entry : -1);
 }
 
 void CProjectDownloadDlg::chooseSystemLibraryFromSettings() {
@@ -158,7 +171,8 @@ void CProjectDownloadDlg::chooseSystemLibraryFromSettings() {
 }
 
 void CProjectDownloadDlg::onPortChanged(int index) {
-    if (index >= 0)
+    // GRIX.INI keeps a slot number; a port of the machine is chosen each time.
+    if (index >= 0 && index < kPortSlots)
         (void)GrixSettings(doc_.iniPath()).setCommPort(index + 1);
 }
 
@@ -269,9 +283,10 @@ void CProjectDownloadDlg::showLog() {
 bool CProjectDownloadDlg::openLink() {
     linkProblem_.clear();
     const int slot = portCombo_->currentIndex();
-    if (!settings_ || slot < 0 || slot >= kPortSlots)
+    if (!settings_ || slot < 0)
         return false;
-    const std::string &device = settings_->portPaths[static_cast<std::size_t>(slot)];
+    const std::string device = slot < kPortSlots ? settings_->portPaths[static_cast<std::size_t>(slot)]
+                                                 : portCombo_->itemData(slot).toString().toStdString();
     if (device.empty())
         return false;
     if (relay_)
@@ -282,7 +297,8 @@ bool CProjectDownloadDlg::openLink() {
             if (reportError_)
                 reportError_(QString::fromStdString(text));
         });
-    if (port_.openPort(relay_->owner(), slot + 1, device, kBaud, 'N', 8, 1, kEvRxChar | kEvRxFlag, kLinkBufferSize) &&
+    if (port_.openPort(relay_->owner(), slot < kPortSlots ? slot + 1 : 0, device, kBaud, 'N', 8, 1,
+                       kEvRxChar | kEvRxFlag, kLinkBufferSize) &&
         port_.startWorker())
         return true;
     linkProblem_ = port_.openProblem();

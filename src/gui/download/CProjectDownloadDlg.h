@@ -9,6 +9,8 @@
 #include "core/download/SerialPort.h"
 #include "gui/download/CSysLibDlg.h"
 
+#include "gui/simulator/SerialPorts.h"
+
 #include <QDialog>
 #include <QTimer>
 
@@ -46,6 +48,9 @@ public:
         bool replyPaced = false;
     };
     void setPacing(const Pacing &pacing);
+    // The machine's ports offered after the slots COM1…COM9 (the dialog lists
+    // them itself when it opens; tests offer their own).
+    void setSerialPorts(const std::vector<SerialPortEntry> &ports);
     // Where the serial link's error reports go; by default a message box that
     // does not hold the download up.
     void setErrorReporter(std::function<void(const QString &)> reporter) { reportError_ = std::move(reporter); }

@@ -1,5 +1,8 @@
 #include "gui/simulator/CSimulatorWnd.h"
 
+#include "core/link/ModbusMaster.h"
+#include "gui/simulator/CLinkDlg.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -22,6 +25,11 @@ namespace grix::gui {
 namespace {
 
 constexpr int kTickMs = 100;
+// While the controller does not answer, each poll waits for the time-out:
+// the window asks again only every few seconds so that it stays usable.
+constexpr int kRetryMs = 3000;
+// The rows of the table that the shown picture does not poll, once a second.
+constexpr int kTablePollEvery = 5;
 constexpr int kLogHeight = 100; // a few lines of log below the table
 constexpr int kSpeeds[] = {1, 2, 5, 10, 60};
 const QColor kPaper(0xd8, 0xe4, 0xc8); // a panel's lit background
@@ -155,11 +163,26 @@ CSimulatorWnd::CSimulatorWnd(QWidget *parent) : QWidget(parent, Qt::Window) {
     controls->addStretch();
     controls->addWidget(timeLabel_);
 
+    linkButton_ = new QPushButton(QStringLiteral("连接控制器…"), this);
+    linkButton_->setObjectName(QStringLiteral("linkButton"));
+    unlinkButton_ = new QPushButton(QStringLiteral("断开"), this);
+    unlinkButton_->setObjectName(QStringLiteral("unlinkButton"));
+    linkState_ = new QLabel(this);
+    linkState_->setObjectName(QStringLiteral("linkState"));
+    linkState_->setWordWrap(true);
+    connect(linkButton_, &QPushButton::clicked, this, &CSimulatorWnd::connectController);
+    connect(unlinkButton_, &QPushButton::clicked, this, &CSimulatorWnd::disconnectController);
+    auto *linkRow = new QHBoxLayout;
+    linkRow->addWidget(linkButton_);
+    linkRow->addWidget(unlinkButton_);
+    linkRow->addWidget(linkState_, 1);
+
     auto *left = new QWidget(this);
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->addWidget(screen_, 1);
     leftLayout->addWidget(keys_);
     leftLayout->addLayout(controls);
+    leftLayout->addLayout(linkRow);
 
     table_ = new QTableWidget(0, 2, this);
     table_->setObjectName(QStringLiteral("variableTable"));
@@ -209,9 +232,76 @@ void CSimulatorWnd::start(std::unique_ptr<CPanelSimulator> panel) {
             rebuildTable();
         }))
         return;
+    // A restart keeps the controller it ran on.
+    if (!linkUrl_.isEmpty())
+        openLink(linkUrl_);
+    showLinkState();
     sizeTable();
     timer_->start();
     screen_->setFocus();
+}
+
+QString CSimulatorWnd::linkStateText() const {
+    if (!panel_ || !panel_->linked())
+        return linkProblem_.isEmpty() ? QStringLiteral("未连接控制器(内存表)") : linkProblem_;
+    QString where = QString::fromStdString(panel_->memory().link()->describe());
+    if (panel_->linkFault())
+        return QStringLiteral("通讯故障: %1 — %2")
+            .arg(QString::fromStdString(linkFaultText(panel_->linkFault())), where);
+    return QStringLiteral("已连接 ") + where;
+}
+
+void CSimulatorWnd::showLinkState() {
+    linkState_->setText(linkStateText());
+    unlinkButton_->setEnabled(panel_ && (panel_->linked() || !linkUrl_.isEmpty()));
+}
+
+bool CSimulatorWnd::openLink(const QString &url) {
+    linkProblem_.clear();
+    auto settings = parseModbusUrl(url.toStdString(), panel_->setup().baudRate, panel_->setup().station);
+    auto link = settings ? CModbusMaster::open(*settings) : Result<std::unique_ptr<CModbusMaster>>(settings.status());
+    if (!link) {
+        linkProblem_ = QStringLiteral("连接失败: ") + QString::fromStdString(link.message());
+        log_->appendPlainText(QStringLiteral("[%1] 注: %2").arg(timeText(panel_->timeMs()), linkProblem_));
+        return false;
+    }
+    linkUrl_ = url;
+    sincePollMs_ = 0;
+    guarded([this, &link] { (void)panel_->attachLink(std::shared_ptr<CModbusMaster>(std::move(*link))); });
+    return true;
+}
+
+void CSimulatorWnd::connectController() {
+    if (!panel_)
+        return;
+    CLinkDlg dlg(panel_->setup().baudRate, panel_->setup().station, this);
+    if (dlg.exec() != QDialog::Accepted || !panel_)
+        return;
+    openLink(dlg.url());
+    showLinkState();
+}
+
+void CSimulatorWnd::disconnectController() {
+    linkUrl_.clear();
+    linkProblem_.clear();
+    guarded([this] { (void)panel_->attachLink(nullptr); });
+    showLinkState();
+}
+
+// What the picture shows at the panel's poll period; the rest of the table now
+// and then, so that it shows live values too.
+void CSimulatorWnd::pollController() {
+    sincePollMs_ += kTickMs;
+    if (sincePollMs_ < (panel_->linkFault() ? kRetryMs : CPanelSimulator::kPollPeriodMs))
+        return;
+    sincePollMs_ = 0;
+    guarded([this] {
+        if (!panel_->poll() || ++polls_ % kTablePollEvery != 0)
+            return;
+        std::vector<VarAddress> changed;
+        if (panel_->memory().fetch(rows_, &changed) && !changed.empty())
+            panel_->controllerWrote(changed);
+    });
 }
 
 bool CSimulatorWnd::guarded(const std::function<void()> &work) {
@@ -352,9 +442,12 @@ void CSimulatorWnd::refresh() {
                 .arg(timeText(e.timeMs), e.write ? QString() : QStringLiteral("注: "), QString::fromStdString(e.text)));
     }
     timeLabel_->setText(QStringLiteral("仿真时间 ") + timeText(panel_->timeMs()));
+    showLinkState();
 }
 
 void CSimulatorWnd::tick() {
+    if (panel_ && panel_->linked())
+        pollController();
     if (running())
         guarded([this] { panel_->advance(static_cast<std::int64_t>(kTickMs) * speed()); });
 }
@@ -394,6 +487,8 @@ void CSimulatorWnd::valueEdited(QTableWidgetItem *item) {
         if (panel_->set(at, value))
             return;
         restoreTable();
+        if (panel_->linked()) // the panel's log says why the controller did not take it
+            return;
         log_->appendPlainText(QStringLiteral("[%1] 注: %2: %3 不在取值范围内")
                                   .arg(timeText(panel_->timeMs()), QString::fromStdString(panel_->memory().format(at)))
                                   .arg(value));

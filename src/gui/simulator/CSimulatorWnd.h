@@ -66,6 +66,8 @@ public:
     // Told when the simulator faults: the window has closed and dropped the
     // panel; the editor carries on.
     std::function<void(const QString &)> onFault;
+    // The link state as shown under the screen.
+    QString linkStateText() const;
     // Runs before every step of the panel; tests put a fault here.
     std::function<void()> stepProbe;
 
@@ -86,6 +88,11 @@ private:
     void keyFromKeyboard(int qtKey, bool down);
     void valueEdited(QTableWidgetItem *item);
     void restoreTable();
+    void connectController();
+    void disconnectController();
+    bool openLink(const QString &url);
+    void pollController();
+    void showLinkState();
 
     std::unique_ptr<CPanelSimulator> panel_;
     std::vector<VarAddress> rows_;
@@ -101,6 +108,13 @@ private:
     QLabel *timeLabel_ = nullptr;
     QPlainTextEdit *log_ = nullptr;
     QTimer *timer_ = nullptr;
+    QPushButton *linkButton_ = nullptr;
+    QPushButton *unlinkButton_ = nullptr;
+    QLabel *linkState_ = nullptr;
+    QString linkUrl_;     // kept over a restart
+    QString linkProblem_; // why the link could not be opened
+    int sincePollMs_ = 0;
+    int polls_ = 0;
 };
 
 } // namespace grix::gui
