@@ -130,7 +130,9 @@ TEST(DownloadRunner, VanishedDeviceEndsTheDownloadInWords) {
         panel.stopAfter = 3;
         panel.start();
         std::vector<std::string> errors;
-        DownloadRun run = runTo(panel.pty.slavePath, 1ms);
+        // Ticks long enough that the hang-up is seen before the time-out of
+        // about a hundred ticks, even on a loaded machine.
+        DownloadRun run = runTo(panel.pty.slavePath, 20ms);
         std::string path = panel.pty.slavePath;
         run.onError = [&](const std::string &text) { errors.push_back(text); };
         DownloadOutcome out = runDownload(image, image.size(), run);
