@@ -4,10 +4,10 @@
 // so a source that the program would refuse fails the build.
 //
 // Usage: grix-datagen <source dir> <output dir>
-#include "core/download/SystemLibrary.h"
 #include "core/io/Files.h"
 #include "core/io/RecordList.h"
 #include "core/libraries/Records.h"
+#include "core/libraries/SystemLibrary.h"
 #include "core/libraries/Validation.h"
 #include "core/styles/StyleLibrary.h"
 #include "core/styles/StyleRecord.h"

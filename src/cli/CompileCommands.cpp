@@ -4,8 +4,8 @@
 
 #include "core/app/ProgramFiles.h"
 #include "core/compiler/Compiler.h"
-#include "core/download/SystemLibrary.h"
 #include "core/io/Files.h"
+#include "core/libraries/SystemLibrary.h"
 #include "core/model/ProjectFile.h"
 
 #include <iostream>

@@ -1,6 +1,6 @@
 #include "cli/CompileSetup.h"
 
-#include "core/download/SystemLibrary.h"
+#include "core/libraries/SystemLibrary.h"
 #include "core/model/ProjectFile.h"
 
 #include <iostream>

@@ -7,8 +7,8 @@
 #include "core/download/DownloadRunner.h"
 #include "core/download/DownloadSettings.h"
 #include "core/download/ImageCheck.h"
-#include "core/download/SystemLibrary.h"
 #include "core/io/Files.h"
+#include "core/libraries/SystemLibrary.h"
 #include "core/model/ProjectFile.h"
 #include "core/text/Gbk.h"
 

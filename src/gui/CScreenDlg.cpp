@@ -3,6 +3,7 @@
 #include "core/io/RecordList.h"
 #include "core/libraries/Records.h"
 #include "core/model/Activation.h"
+#include "core/settings/DeviceFollow.h"
 #include "core/text/Filters.h"
 #include "core/text/Gbk.h"
 #include "gui/CGRIXDoc.h"
@@ -185,7 +186,7 @@ void CScreenDlg::accept() {
     GrixSettings settings(doc_.iniPath());
     if (d != doc_.deviceIndex) {
         activateCommDevice(project, *device);
-        project.rebindAfterDeviceChange(); // also empties the ration and alarm records
+        rebindToNewDevice(project); // also empties the ration and alarm records
         project.deviceName = device->name;
         doc_.deviceIndex = d;
         doc_.showDevice();

@@ -1,10 +1,10 @@
 #include "report/PictureImages.h"
 
-#include "core/download/PanelRenderer.h"
 #include "core/insight/OrganDescription.h"
 #include "core/insight/References.h"
 #include "core/model/Extents.h"
 #include "core/model/Organs.h"
+#include "core/panel/PanelRenderer.h"
 #include "core/text/Fields.h"
 
 #include <QPainter>

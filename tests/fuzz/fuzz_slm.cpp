@@ -2,7 +2,7 @@
 // what reads formats back to the same library, and every item can serve the
 // glyph tables of a compile.
 #include "core/compiler/GlyphTables.h"
-#include "core/download/SystemLibrary.h"
+#include "core/libraries/SystemLibrary.h"
 
 #include <cstdint>
 #include <cstdlib>

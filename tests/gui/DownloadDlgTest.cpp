@@ -2,9 +2,9 @@
 // pseudo-terminal) and the system library choice.
 #include "core/download/PanelLink.h"
 #include "core/download/SerialPort.h"
-#include "core/download/SystemLibrary.h"
 #include "core/io/Files.h"
 #include "core/io/Profile.h"
+#include "core/libraries/SystemLibrary.h"
 #include "core/model/Organs.h"
 #include "core/text/Gbk.h"
 #include "gui/CGRIXDoc.h"

@@ -8,7 +8,7 @@
 //    drive it from its 100 ms timer and show the log growing.
 #include "core/Result.h"
 #include "core/compiler/CompileLog.h"
-#include "core/download/SystemLibrary.h"
+#include "core/libraries/SystemLibrary.h"
 #include "core/model/Project.h"
 
 #include <array>

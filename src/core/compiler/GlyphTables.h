@@ -2,7 +2,7 @@
 // The tables a compile turns texts into: strings (lists of object codes),
 // glyph requests, vector strings, the fixed and custom glyph libraries, and
 // the object codes that name glyphs in them. Widths and heights are dots.
-#include "core/download/SystemLibrary.h"
+#include "core/libraries/SystemLibrary.h"
 
 #include <array>
 #include <string>

@@ -1,7 +1,6 @@
 #include "core/model/Project.h"
 
 #include "core/model/Organs.h"
-#include "core/settings/ProjectSettings.h"
 #include "core/text/Fields.h"
 #include "core/text/Gbk.h"
 
@@ -212,8 +211,6 @@ std::string CProject::repairReference(std::string record, std::size_t pos, int k
 }
 
 void CProject::rebindAfterDeviceChange() {
-    if (!projectSettings.empty())
-        repointProjectSettings(*this);
     for (int p = 1; p <= pictureCount; ++p) {
         PictureSlots &slots = organs[static_cast<std::size_t>(p - 1)];
         const int n = presentOrgans(*this, p);

@@ -142,10 +142,10 @@ public:
     int resolveOrdinal(int kind, int ordinal, bool writableOnly);
     // The record with the reference at pos re-validated against the table.
     std::string repairReference(std::string record, std::size_t pos, int kind, bool writableOnly);
-    // After a comm device change (the new device already active): re-points
-    // the project settings register, repairs every organ of every picture,
-    // empties the ration and alarm records and the clipboard, and resets the
-    // undo ring.
+    // After a comm device change (the new device already active): repairs
+    // every organ of every picture, empties the ration and alarm records and
+    // the clipboard, and resets the undo ring. The settings follow the device
+    // through rebindToNewDevice (settings/DeviceFollow.h), which calls this.
     void rebindAfterDeviceChange();
     // After a screen model change: function keys whose key no longer exists
     // get key 0.

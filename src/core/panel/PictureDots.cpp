@@ -1,7 +1,7 @@
 #include "core/panel/PictureDots.h"
 
-#include "core/download/PanelRenderer.h"
 #include "core/model/Organs.h"
+#include "core/panel/PanelRenderer.h"
 #include "core/text/Fields.h"
 #include "core/text/Gbk.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/model/Activation.h"
 #include "core/settings/AlarmSettings.h"
+#include "core/settings/ProjectSettings.h"
 #include "core/settings/RationSettings.h"
 #include "core/text/Gbk.h"
 
@@ -67,6 +68,12 @@ std::string alarmMisfit(const CProject &before, const CProject &after) {
 
 } // namespace
 
+void rebindToNewDevice(CProject &project) {
+    if (!project.projectSettings.empty())
+        repointProjectSettings(project);
+    project.rebindAfterDeviceChange();
+}
+
 FollowResult followCommDevice(CProject &project, const CommDevice &device) {
     FollowResult result;
     const CProject before = project;
@@ -77,7 +84,7 @@ FollowResult followCommDevice(CProject &project, const CommDevice &device) {
     if (sameTable(before, project))
         return result;
 
-    project.rebindAfterDeviceChange(); // empties the ration and alarm records
+    rebindToNewDevice(project); // empties the ration and alarm records
     result.modified = true;
     using Misfit = std::string (*)(const CProject &, const CProject &);
     for (auto [record, misfit] : {std::pair<std::string CProject::*, Misfit>{&CProject::rationSettings, rationMisfit},

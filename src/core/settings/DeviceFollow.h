@@ -23,4 +23,9 @@ struct FollowResult {
 // record that no longer fits is emptied with a notice.
 FollowResult followCommDevice(CProject &project, const CommDevice &device);
 
+// After the active comm device changed: the passphrase register re-pointed
+// to the new table, then every organ's references repaired and the ration
+// and alarm records emptied (CProject::rebindAfterDeviceChange).
+void rebindToNewDevice(CProject &project);
+
 } // namespace grix

@@ -4,7 +4,7 @@
 // presses, by values the controller side sets and by time passing, and draws
 // its screen with the virtual panel's renderer.
 #include "core/compiler/Compiler.h"
-#include "core/download/PanelRenderer.h"
+#include "core/panel/PanelRenderer.h"
 #include "core/simulator/ControllerMemory.h"
 #include "core/simulator/TrendRing.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // "内部专用库设置": whether the compile may take glyphs from the panel's own
 // system library (GRIX.slm) and which item of it describes the panel.
-#include "core/download/SystemLibrary.h"
+#include "core/libraries/SystemLibrary.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "gui/simulator/SimulatorCommand.h"
 
 #include "core/app/ProgramFiles.h"
-#include "core/download/SystemLibrary.h"
+#include "core/libraries/SystemLibrary.h"
 #include "gui/CGRIXDoc.h"
 #include "gui/CGRIXView.h"
 #include "gui/CMainFrame.h"

@@ -5,6 +5,7 @@
 #include "core/io/RecordList.h"
 #include "core/model/Activation.h"
 #include "core/model/ProjectFile.h"
+#include "core/settings/DeviceFollow.h"
 #include "core/simulator/PanelSimulator.h"
 
 #include <memory>
@@ -27,7 +28,7 @@ inline Result<std::unique_ptr<CPanelSimulator>> demoOnModbus(const std::string &
             activateCommDevice(project, *device);
             project.deviceName = device->name;
         }
-    project.rebindAfterDeviceChange();
+    rebindToNewDevice(project);
     CompileOptions options;
     auto styles = loadStyleData(paths.programDir);
     if (!styles)

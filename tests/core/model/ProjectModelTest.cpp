@@ -1,5 +1,6 @@
 #include "core/model/Organs.h"
 #include "core/model/Project.h"
+#include "core/settings/DeviceFollow.h"
 #include "core/settings/ProjectSettings.h"
 #include "core/text/Gbk.h"
 #include "model/ModelFixtures.h"
@@ -151,7 +152,7 @@ TEST(Rebinding, DeviceChangeRepairsReferences) {
     CommDevice next;
     next.variables = {byteVariable("D", 100, 7999, false, -100, 100), bitVariable("M", 0, 2047)};
     activateCommDevice(*p, next);
-    p->rebindAfterDeviceChange();
+    rebindToNewDevice(*p);
 
     EXPECT_EQ(getField(dyn, dynamicInfo::varOrdinal), 0);
     EXPECT_EQ(getField(dyn, dynamicInfo::address), 100);
@@ -193,7 +194,7 @@ TEST(Rebinding, LimitRangesBySignAndUnits) {
         setField(bar, graph::isSigned, c.isSigned);
         setField(bar, graph::fullScale, c.upper);
         setField(bar, graph::zeroScale, c.lower);
-        p->rebindAfterDeviceChange();
+        rebindToNewDevice(*p);
         EXPECT_EQ(getField(bar, graph::fullScale), c.wantUpper) << c.upper;
         EXPECT_EQ(getField(bar, graph::zeroScale), c.wantLower) << c.lower;
     }
@@ -210,7 +211,7 @@ TEST(Rebinding, FunctionKeyFallBackCountsWritableVariables) {
     std::string &key = p->current()[1];
     setField(key, functionKey::byteOrdinal, 5);
     setField(key, functionKey::bitOrdinal, 3);
-    p->rebindAfterDeviceChange();
+    rebindToNewDevice(*p);
     EXPECT_EQ(getField(key, functionKey::byteOrdinal), 0);
     EXPECT_EQ(getField(key, functionKey::byteAddress), 10);
     EXPECT_EQ(getField(key, functionKey::bitOrdinal), 0);
@@ -227,7 +228,7 @@ TEST(Rebinding, ProjectSettingsRegister) {
     s.passAssoc = 7; // beyond the list: first eligible register at its start
     s.picAssoc = 9;
     p->projectSettings = formatProjectSettings(s);
-    p->rebindAfterDeviceChange();
+    rebindToNewDevice(*p);
     ProjectSettings r = parseProjectSettings(p->projectSettings);
     EXPECT_EQ(r.passAssoc, 1);
     EXPECT_EQ(r.passAddress, 100);
@@ -236,14 +237,14 @@ TEST(Rebinding, ProjectSettingsRegister) {
     s.passAssoc = 1;
     s.passAddress = 199; // above end - 1
     p->projectSettings = formatProjectSettings(s);
-    p->rebindAfterDeviceChange();
+    rebindToNewDevice(*p);
     EXPECT_EQ(parseProjectSettings(p->projectSettings).passAddress, 100);
     s.passAddress = 198;
     p->projectSettings = formatProjectSettings(s);
     EXPECT_FALSE(repointProjectSettings(*p));
 
     p->projectSettings.clear();
-    p->rebindAfterDeviceChange();
+    rebindToNewDevice(*p);
     EXPECT_TRUE(p->projectSettings.empty());
 }
 

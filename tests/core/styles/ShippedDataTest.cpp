@@ -1,8 +1,8 @@
 // The libraries that the build generates beside the programs: present,
 // well-formed, and accepted by the same checks as the management dialogs.
-#include "core/download/SystemLibrary.h"
 #include "core/io/RecordList.h"
 #include "core/libraries/Records.h"
+#include "core/libraries/SystemLibrary.h"
 #include "core/libraries/Validation.h"
 #include "core/styles/StyleLibrary.h"
 #include "core/styles/StyleRecord.h"

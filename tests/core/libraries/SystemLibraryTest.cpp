@@ -1,4 +1,4 @@
-#include "core/download/SystemLibrary.h"
+#include "core/libraries/SystemLibrary.h"
 #include "core/text/Gbk.h"
 #include "support/TempDir.h"
 

@@ -1,5 +1,5 @@
 // Drawing a compiled image as the panel shows it.
-#include "core/download/PanelRenderer.h"
+#include "core/panel/PanelRenderer.h"
 #include "compiler/CompilerFixture.h"
 #include "core/download/Frames.h"
 #include "support/Dots.h"

@@ -1,4 +1,4 @@
-#include "core/download/PanelRenderer.h"
+#include "core/panel/PanelRenderer.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "core/download/SystemLibrary.h"
+#include "core/libraries/SystemLibrary.h"
 
 #include "core/io/Bytes.h"
 #include "core/io/Files.h"

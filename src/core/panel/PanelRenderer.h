@@ -6,8 +6,8 @@
 // is not in the table shows the editor's sample value, so a picture looks as
 // it does on the editor's canvas.
 #include "core/Result.h"
-#include "core/download/SystemLibrary.h"
 #include "core/glyphs/GlyphRasterizer.h"
+#include "core/libraries/SystemLibrary.h"
 
 #include <cstdint>
 #include <map>
