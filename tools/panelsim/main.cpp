@@ -4,9 +4,9 @@
 #include "core/app/ProgramFiles.h"
 #include "core/download/DownloadSettings.h"
 #include "core/download/PanelLink.h"
-#include "core/download/PanelRenderer.h"
-#include "core/download/SystemLibrary.h"
 #include "core/io/Files.h"
+#include "core/libraries/SystemLibrary.h"
+#include "core/panel/PanelRenderer.h"
 
 #include <CLI/CLI.hpp>
 
