@@ -1,23 +1,17 @@
 #include "core/libraries/Records.h"
 #include "core/model/Activation.h"
 #include "core/text/Gbk.h"
+#include "model/ModelFixtures.h"
 
 #include <gtest/gtest.h>
 
 using namespace grix;
+using grix::test::screenModel;
 
 namespace {
 
 ScreenModel sampleScreen(int pixelRatio) {
-    ScreenModel m;
-    m.name = gbk("ZT-S0");
-    m.pixelRatio = pixelRatio;
-    m.width = 192;
-    m.height = 64;
-    m.minSpacing = 4;
-    m.downloadStart = 0x8000;
-    m.downloadEnd = 0xffff;
-    m.keys = defaultScreenKeys();
+    ScreenModel m = screenModel(gbk("ZT-S0"), 2, pixelRatio);
     m.keys.push_back({false, 12, "F1"});
     return m;
 }

@@ -1,9 +1,11 @@
 #include "core/libraries/ManageFields.h"
 #include "core/text/Gbk.h"
+#include "model/ModelFixtures.h"
 
 #include <gtest/gtest.h>
 
 using namespace grix;
+using grix::test::screenModel;
 
 namespace {
 
@@ -52,12 +54,7 @@ TEST(ManageFieldsTest, NamesAreCutWithoutHalfACharacter) {
 }
 
 TEST(ManageFieldsTest, ScreenModelTextsRoundTrip) {
-    ScreenModel m;
-    m.name = gbk("显示器A");
-    m.pixelRatio = 1;
-    m.width = 192;
-    m.height = 64;
-    m.minSpacing = 4;
+    ScreenModel m = screenModel(gbk("显示器A"), 0, 1);
     m.downloadStart = 0x1000;
     m.downloadEnd = 0x7fff;
     const ScreenModelTexts t = screenModelTexts(m);

@@ -1,22 +1,19 @@
 #include "core/libraries/Validation.h"
 #include "core/text/Gbk.h"
+#include "model/ModelFixtures.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 
 using namespace grix;
+using grix::test::screenModel;
 
 namespace {
 
 ScreenModel goodScreen() {
-    ScreenModel m;
-    m.name = gbk("ZT-S0");
-    m.width = 192;
-    m.height = 64;
-    m.minSpacing = 4;
+    ScreenModel m = screenModel(gbk("ZT-S0"));
     m.downloadStart = 0;
     m.downloadEnd = 0x7fff;
-    m.keys = defaultScreenKeys();
     m.keys[0].style = 0;
     m.keys[1].style = 1;
     m.keys.push_back({false, 2, "ESC"});
