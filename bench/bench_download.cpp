@@ -81,7 +81,7 @@ void BM_WireDownload(benchmark::State &state) {
         std::atomic_bool stop{false};
         std::thread line([&] {
             grix::CPanelLink link(pty->master, panel, grix::PanelLinkOptions{9600, 10, true});
-            link.serve(stop);
+            (void)link.serve(stop); // the run below reports the outcome
         });
         grix::DownloadRun run;
         run.devicePath = pty->slavePath;

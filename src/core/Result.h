@@ -7,7 +7,7 @@
 
 namespace grix {
 
-class Status {
+class [[nodiscard]] Status {
 public:
     Status() = default;
     static Status success() { return Status(); }
@@ -24,7 +24,7 @@ private:
     std::string message_;
 };
 
-template <typename T> class Result {
+template <typename T> class [[nodiscard]] Result {
 public:
     Result(T value) : value_(std::move(value)) {}           // NOLINT(google-explicit-constructor)
     Result(Status failure) : status_(std::move(failure)) {} // NOLINT(google-explicit-constructor)

@@ -42,7 +42,7 @@ struct PanelThread {
     void start() {
         thread = std::thread([this] {
             CPanelLink link(pty.master, panel, PanelLinkOptions{9600, 10, false});
-            link.serve(stop, [this] { return ++replies != stopAfter; });
+            (void)link.serve(stop, [this] { return ++replies != stopAfter; });
             if (stopAfter >= 0) {
                 // The device disappears.
                 PanelPty gone = std::move(pty);
