@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QTranslator>
 
@@ -56,6 +55,8 @@ void installQtTranslations() {
 } // namespace
 
 int CGRIXApp::initInstance(const QStringList &arguments) {
+    // Docks and Wayland compositors find the name and icon through the entry.
+    QGuiApplication::setDesktopFileName(QLatin1String(kDesktopFileName));
     QApplication::setFont(applicationFont());
     installQtTranslations();
 
@@ -91,10 +92,6 @@ int CGRIXApp::initInstance(const QStringList &arguments) {
         prompter_->tell(nullptr, QString::fromStdString(st.message()));
         return 1;
     }
-    // An installed program's package provides the MIME type and desktop entry.
-    if (!programHome.installed() && qEnvironmentVariableIsEmpty("GRIX_NO_FILE_ASSOCIATION"))
-        registerFileType(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
-                         QCoreApplication::applicationFilePath());
     if (Status st = writeRegistryScriptIfMissing(paths); !st)
         prompter_->tell(nullptr, QString::fromStdString(st.message()));
 

@@ -43,7 +43,7 @@ snapshot() { (cd "$prefix" && find . -printf '%p %s %m %T@\n' | sort | sha256sum
 before=$(snapshot)
 
 export HOME=$tmp/home XDG_DATA_HOME=$tmp/data
-unset GRIX_HOME GRIX_NO_FILE_ASSOCIATION
+unset GRIX_HOME
 mkdir -p "$HOME"
 data=$XDG_DATA_HOME/grix
 
