@@ -85,12 +85,18 @@ int CGRIXApp::initInstance(const QStringList &arguments) {
     const ProgramHome programHome = locateProgramHome(home);
     const ProgramPaths paths = ProgramPaths::inDirectory(programHome.dir);
 
-    Status st = prepareProgramHome(programHome);
-    if (st)
-        st = checkLibraries(paths);
+    auto update = prepareProgramHome(programHome);
+    Status st = update ? checkLibraries(paths) : update.status();
     if (!st) {
         prompter_->tell(nullptr, QString::fromStdString(st.message()));
         return 1;
+    }
+    // After an upgrade: which of the user's changed copies held back a new
+    // shipped file, said once.
+    if (!update->kept.empty()) {
+        prompter_->tell(nullptr, QString::fromStdString(keptFilesNotice(programHome, update->kept)));
+        if (Status noted = noteKeptFilesTold(programHome, update->kept); !noted)
+            prompter_->tell(nullptr, QString::fromStdString(noted.message()));
     }
     if (Status st = writeRegistryScriptIfMissing(paths); !st)
         prompter_->tell(nullptr, QString::fromStdString(st.message()));
