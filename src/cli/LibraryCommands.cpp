@@ -50,7 +50,7 @@ int runInfo(const GlobalOptions &global) {
     std::cout << "chosen by: " << homeSourceName(home.source) << "\n";
     if (home.installed())
         std::cout << "shipped files: " << home.shippedDir << "\n";
-    if (Status st = prepareProgramHome(home); !st) {
+    if (auto st = prepareProgramHome(home); !st) {
         std::cerr << st.message() << "\n";
         return 1;
     }

@@ -1,6 +1,8 @@
 // grix-cli: the editor's core from the command line.
 #include "cli/Commands.h"
 
+#include "core/app/ProgramHome.h"
+
 #include <CLI/CLI.hpp>
 
 #include <iostream>
@@ -16,6 +18,19 @@ int main(int argc, char **argv) {
                    "directory of this program, or for an installed program $XDG_DATA_HOME/grix)");
 
     grix::cli::registerCommands(app, global);
+    // Before any command runs: an installed program brings its user folder up
+    // to date and says once which changed copies held back a new shipped file.
+    app.parse_complete_callback([&app, &global] {
+        if (app.get_subcommands().empty())
+            return;
+        const grix::ProgramHome home = grix::locateProgramHome(global.home);
+        auto update = grix::prepareProgramHome(home);
+        if (!update || update->kept.empty())
+            return; // a failure is the command's to report
+        std::cerr << grix::keptFilesNotice(home, update->kept) << "\n";
+        if (grix::Status noted = grix::noteKeptFilesTold(home, update->kept); !noted)
+            std::cerr << noted.message() << "\n";
+    });
 
     try {
         app.parse(argc, argv);

@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QTranslator>
 
@@ -56,6 +55,8 @@ void installQtTranslations() {
 } // namespace
 
 int CGRIXApp::initInstance(const QStringList &arguments) {
+    // Docks and Wayland compositors find the name and icon through the entry.
+    QGuiApplication::setDesktopFileName(QLatin1String(kDesktopFileName));
     QApplication::setFont(applicationFont());
     installQtTranslations();
 
@@ -84,17 +85,19 @@ int CGRIXApp::initInstance(const QStringList &arguments) {
     const ProgramHome programHome = locateProgramHome(home);
     const ProgramPaths paths = ProgramPaths::inDirectory(programHome.dir);
 
-    Status st = prepareProgramHome(programHome);
-    if (st)
-        st = checkLibraries(paths);
+    auto update = prepareProgramHome(programHome);
+    Status st = update ? checkLibraries(paths) : update.status();
     if (!st) {
         prompter_->tell(nullptr, QString::fromStdString(st.message()));
         return 1;
     }
-    // An installed program's package provides the MIME type and desktop entry.
-    if (!programHome.installed() && qEnvironmentVariableIsEmpty("GRIX_NO_FILE_ASSOCIATION"))
-        registerFileType(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
-                         QCoreApplication::applicationFilePath());
+    // After an upgrade: which of the user's changed copies held back a new
+    // shipped file, said once.
+    if (!update->kept.empty()) {
+        prompter_->tell(nullptr, QString::fromStdString(keptFilesNotice(programHome, update->kept)));
+        if (Status noted = noteKeptFilesTold(programHome, update->kept); !noted)
+            prompter_->tell(nullptr, QString::fromStdString(noted.message()));
+    }
     if (Status st = writeRegistryScriptIfMissing(paths); !st)
         prompter_->tell(nullptr, QString::fromStdString(st.message()));
 

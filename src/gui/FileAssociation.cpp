@@ -2,12 +2,14 @@
 
 #include "gui/CommandIcons.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QMimeDatabase>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#include <cstdio>
 
 namespace grix::gui {
 
@@ -40,14 +42,6 @@ QString desktopExecLine(const QString &program) {
     return QLatin1Char('"') + quoted + QStringLiteral("\" %f");
 }
 
-bool registerFileType(const QString &dataHome, const QString &program) {
-    QMimeDatabase db;
-    const QMimeType current = db.mimeTypeForFile(QStringLiteral("x.grix"), QMimeDatabase::MatchExtension);
-    if (current.name().compare(QLatin1String(kProjectMimeType), Qt::CaseInsensitive) == 0)
-        return false;
-    return writeFileTypeFiles(dataHome, program);
-}
-
 bool writeFileTypeFiles(const QString &dataHome, const QString &program) {
     const QByteArray mime = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                             "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
@@ -60,17 +54,35 @@ bool writeFileTypeFiles(const QString &dataHome, const QString &program) {
     const QByteArray desktop = QByteArray("[Desktop Entry]\nType=Application\nName=GRIX\n") +
                                "Name[zh_CN]=ZUNTE字符屏画面编辑器\n" + "Exec=" + desktopExecLine(program).toUtf8() +
                                "\nIcon=grix\nTerminal=false\nCategories=Development;Engineering;\n"
-                               "MimeType=application/x-grix;\n";
-    // An earlier build registered the type under another name; one type only.
+                               "MimeType=application/x-grix;\nStartupWMClass=GRIX\n";
+    // Earlier builds registered under other names; one type and one entry only,
+    // named like the installed entry so the window finds it.
     QFile::remove(dataHome + QStringLiteral("/mime/packages/x-grixfile.xml"));
+    QFile::remove(dataHome + QStringLiteral("/applications/grix.desktop"));
     bool ok = writeText(dataHome + QStringLiteral("/mime/packages/x-grix.xml"), mime);
-    ok = writeText(dataHome + QStringLiteral("/applications/grix.desktop"), desktop) && ok;
+    ok = writeText(dataHome + QStringLiteral("/applications/") + QLatin1String(kDesktopFileName) +
+                       QStringLiteral(".desktop"),
+                   desktop) &&
+         ok;
     const QString iconPath = dataHome + QStringLiteral("/icons/hicolor/64x64/apps/grix.png");
     QDir().mkpath(QFileInfo(iconPath).absolutePath());
     programIcon().pixmap(64, 64).save(iconPath, "PNG");
     runTool("update-mime-database", dataHome + QStringLiteral("/mime"));
     runTool("update-desktop-database", dataHome + QStringLiteral("/applications"));
     return ok;
+}
+
+int registerFileTypeCommand() {
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString program = QCoreApplication::applicationFilePath();
+    if (!writeFileTypeFiles(dataHome, program)) {
+        std::fprintf(stderr, "grix: could not write the file type and desktop entry into %s\n",
+                     qPrintable(QDir::toNativeSeparators(dataHome)));
+        return 1;
+    }
+    std::printf(".grix files now open with %s (desktop entry and MIME type in %s)\n", qPrintable(program),
+                qPrintable(dataHome));
+    return 0;
 }
 
 } // namespace grix::gui

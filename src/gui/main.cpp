@@ -1,5 +1,6 @@
 // The editor program.
 #include "gui/CGRIXApp.h"
+#include "gui/FileAssociation.h"
 
 #include <QApplication>
 
@@ -18,11 +19,15 @@ int answerWithoutWindow(int argc, char **argv) {
         }
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::printf("grix: the editor of character-screen panel projects\n"
-                        "Usage: grix [--home DIR] [PROJECT.grix]\n\n"
+                        "Usage: grix [--home DIR] [PROJECT.grix]\n"
+                        "       grix --register-file-type\n\n"
                         "Options:\n"
                         "  --home DIR   Program directory holding the libraries and GRIX.INI (default: $GRIX_HOME,\n"
                         "               else the directory of this program, or for an installed program\n"
                         "               $XDG_DATA_HOME/grix)\n"
+                        "  --register-file-type\n"
+                        "               Open .grix files with this program: a desktop entry and the MIME type\n"
+                        "               in the user's data folder (the package installs its own)\n"
                         "  -h,--help    Print this help message and exit\n"
                         "  --version    Display program version information and exit\n");
             return 0;
@@ -40,9 +45,11 @@ int main(int argc, char **argv) {
         return rc;
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("GRIX"));
-    grix::gui::CGRIXApp app;
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
+    if (arguments.contains(QStringLiteral("--register-file-type")))
+        return grix::gui::registerFileTypeCommand();
+    grix::gui::CGRIXApp app;
     if (int rc = app.initInstance(arguments); rc != 0)
         return rc;
     return QApplication::exec();

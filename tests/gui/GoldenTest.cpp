@@ -130,7 +130,7 @@ void GoldenTest::fileTypeRegistration() {
     QFile mime(home.filePath(QStringLiteral("mime/packages/x-grix.xml")));
     QVERIFY(mime.open(QIODevice::ReadOnly));
     QVERIFY(mime.readAll().contains("<glob pattern=\"*.grix\""));
-    QFile desktop(home.filePath(QStringLiteral("applications/grix.desktop")));
+    QFile desktop(home.filePath(QStringLiteral("applications/org.grix.Grix.desktop")));
     QVERIFY(desktop.open(QIODevice::ReadOnly));
     const QByteArray entry = desktop.readAll();
     QVERIFY(entry.contains("Exec=\"/opt/grix/grix\" %f\n"));

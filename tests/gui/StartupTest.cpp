@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QTest>
 
@@ -55,6 +56,8 @@ void StartupTest::startsAndWritesRegistryScriptOnce() {
         QCOMPARE(app.initInstance({QStringLiteral("--home"), QString::fromStdString(dir.dir())}), 0);
         QVERIFY(app.frame()->isVisible());
         QCOMPARE(app.frame()->windowTitle().remove(QStringLiteral("[*]")), QStringLiteral("ZUNTE字符屏画面编辑器"));
+        // The window belongs to the installed desktop entry (name and icon).
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.grix.Grix"));
         QVERIFY(prompter.messages.isEmpty());
     }
     const std::string reg = dir.file("GRIX.reg");

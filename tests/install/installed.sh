@@ -4,7 +4,8 @@
 # user's data folder from the shipped set, checks and compiles the demo, and
 # the editor starts and draws the demo without writing desktop files. The
 # installed tree must come out unchanged (root ignores the read-only bits, so
-# this is checked by content as well).
+# this is checked by content as well). An upgraded copy of the prefix then
+# refreshes the user's unchanged copies and keeps a changed one.
 # Usage: installed.sh BUILD_DIR    (cmake --install into the prefix)
 #        installed.sh PACKAGE.deb  (unpacked with dpkg -x, never installed)
 set -euo pipefail
@@ -43,7 +44,7 @@ snapshot() { (cd "$prefix" && find . -printf '%p %s %m %T@\n' | sort | sha256sum
 before=$(snapshot)
 
 export HOME=$tmp/home XDG_DATA_HOME=$tmp/data
-unset GRIX_HOME GRIX_NO_FILE_ASSOCIATION
+unset GRIX_HOME
 mkdir -p "$HOME"
 data=$XDG_DATA_HOME/grix
 
@@ -72,6 +73,24 @@ if [ -x "$prefix/bin/grix" ]; then
     [ ! -e "$XDG_DATA_HOME/$d" ] || fail "the installed editor wrote $XDG_DATA_HOME/$d"
   done
 fi
+
+# An upgrade: a copy of the prefix whose shipped demo and download.ini
+# changed. The untouched copy of the demo follows; the download.ini the user
+# edited stays, and grix-cli says so once, on standard error.
+printf "; the user's port map\n" >>"$data/download.ini"
+mine=$(cat "$data/download.ini")
+next=$tmp/next
+cp -a "$prefix" "$next"
+chmod -R u+w "$next"
+printf '\0' >>"$next/share/grix/demo.grix"
+printf '; version 2\n' >>"$next/share/grix/download.ini"
+"$next/bin/grix-cli" info >/dev/null 2>"$tmp/upgrade.txt" || fail "grix-cli info after the upgrade: $(cat "$tmp/upgrade.txt")"
+cmp -s "$next/share/grix/demo.grix" "$data/demo.grix" || fail "unchanged demo not refreshed"
+[ "$(cat "$data/download.ini")" = "$mine" ] || fail "the user's download.ini replaced"
+grep -q 'download.ini' "$tmp/upgrade.txt" || fail "kept file not named: $(cat "$tmp/upgrade.txt")"
+! grep -q 'demo.grix' "$tmp/upgrade.txt" || fail "refreshed file named as kept: $(cat "$tmp/upgrade.txt")"
+"$next/bin/grix-cli" info >/dev/null 2>"$tmp/again.txt" || fail "grix-cli info again"
+[ ! -s "$tmp/again.txt" ] || fail "told twice: $(cat "$tmp/again.txt")"
 
 [ "$(snapshot)" = "$before" ] || fail "the installed tree changed"
 echo "installed programs ran from a read-only prefix"

@@ -7,6 +7,7 @@
 #include "core/Result.h"
 
 #include <string>
+#include <vector>
 
 namespace grix {
 
@@ -38,11 +39,27 @@ std::string docDirFor(const std::string &exeDir);
 ProgramHome locateProgramHome(const std::string &override, const std::string &exeDir, const HomeEnvironment &env);
 ProgramHome locateProgramHome(const std::string &override = {});
 
+// What preparing the user data folder did with the copies of shipped files.
+struct HomeUpdate {
+    std::vector<std::string> refreshed; // unchanged copies replaced by a newer shipped file
+    std::vector<std::string> kept;      // copies the user changed, kept, not yet told
+};
+
 // Creates the user data folder of an installed program and copies into it
-// every shipped file it lacks. Files already there (edited libraries,
-// settings) are kept; the shipped folder is only read. Nothing to do for any
-// other program directory.
-Status prepareProgramHome(const ProgramHome &home);
+// every shipped file it lacks. A copy the user never changed is refreshed
+// when the shipped file changes (an upgrade); a changed copy is kept. The
+// checksums of what was copied are remembered in kShippedSums there. The
+// shipped folder is only read. Nothing to do for any other program directory.
+Result<HomeUpdate> prepareProgramHome(const ProgramHome &home);
+
+// The file in the user data folder that remembers what was copied.
+inline constexpr const char *kShippedSums = "shipped.sums";
+
+// The message that tells the user which changed copies were kept and why.
+std::string keptFilesNotice(const ProgramHome &home, const std::vector<std::string> &kept);
+// Remembers that the user was told about `kept`: each is told once for each
+// shipped version that differs from the user's copy.
+Status noteKeptFilesTold(const ProgramHome &home, const std::vector<std::string> &kept);
 
 // A short description for messages: "--home", "GRIX_HOME", ...
 const char *homeSourceName(HomeSource source);

@@ -103,7 +103,7 @@ TEST(ProgramHome, UserDataFolderIsMadeOwnerOnly) {
     const mode_t oldMask = ::umask(022);
     ProgramHome h = locateProgramHome("", inst.bin, {"", data.path() + "/new/share", ""});
     ASSERT_EQ(h.source, HomeSource::UserData);
-    Status st = prepareProgramHome(h);
+    auto st = prepareProgramHome(h);
     ::umask(oldMask);
     ASSERT_TRUE(st.ok()) << st.message();
     for (const std::string &made : {data.path() + "/new", data.path() + "/new/share", h.dir}) {
@@ -127,9 +127,79 @@ TEST(ProgramHome, UserFolderThatCannotBeMadeIsReported) {
     // A file where the data folder should be: refused even for root.
     spit(data.file("taken"), "");
     ProgramHome h = locateProgramHome("", inst.bin, {"", data.file("taken"), ""});
-    Status st = prepareProgramHome(h);
+    auto st = prepareProgramHome(h);
     ASSERT_FALSE(st.ok());
     EXPECT_NE(st.message().find(data.file("taken") + "/grix/"), std::string::npos) << st.message();
+}
+
+// An upgrade brings new shipped files: copies the user never changed follow
+// them, changed ones stay and are named once, with the way back.
+TEST(ProgramHome, UpgradeRefreshesUnchangedCopiesAndKeepsChangedOnes) {
+    Installation inst;
+    TempDir data;
+    ProgramHome h = locateProgramHome("", inst.bin, {"", data.path(), ""});
+    auto first = prepareProgramHome(h);
+    ASSERT_TRUE(first.ok()) << first.message();
+    EXPECT_TRUE(first->refreshed.empty() && first->kept.empty());
+
+    // The user edits a library; without an upgrade nothing is said.
+    spit(h.dir + "screen.lib", "edited by the user");
+    auto edited = prepareProgramHome(h);
+    ASSERT_TRUE(edited.ok());
+    EXPECT_TRUE(edited->refreshed.empty() && edited->kept.empty());
+
+    for (const char *f : {"lamp.lib", "screen.lib"})
+        spit(inst.shipped + f, std::string("version 2 of ") + f);
+    auto upgrade = prepareProgramHome(h);
+    ASSERT_TRUE(upgrade.ok()) << upgrade.message();
+    EXPECT_EQ(upgrade->refreshed, std::vector<std::string>{"lamp.lib"});
+    EXPECT_EQ(upgrade->kept, std::vector<std::string>{"screen.lib"});
+    EXPECT_EQ(slurp(h.dir + "lamp.lib"), "version 2 of lamp.lib");
+    EXPECT_EQ(slurp(h.dir + "screen.lib"), "edited by the user");
+    EXPECT_EQ(slurp(h.dir + "download.ini"), "shipped download.ini");
+    const std::string notice = keptFilesNotice(h, upgrade->kept);
+    EXPECT_NE(notice.find("screen.lib"), std::string::npos) << notice;
+    EXPECT_NE(notice.find(inst.shipped), std::string::npos) << notice;
+
+    // Told once: not again for the same shipped version, again for the next.
+    ASSERT_TRUE(noteKeptFilesTold(h, upgrade->kept).ok());
+    auto again = prepareProgramHome(h);
+    ASSERT_TRUE(again.ok());
+    EXPECT_TRUE(again->refreshed.empty() && again->kept.empty());
+    spit(inst.shipped + "screen.lib", "version 3 of screen.lib");
+    auto next = prepareProgramHome(h);
+    ASSERT_TRUE(next.ok());
+    EXPECT_EQ(next->kept, std::vector<std::string>{"screen.lib"});
+    EXPECT_EQ(slurp(h.dir + "screen.lib"), "edited by the user");
+
+    // A refreshed copy the user then changes is theirs from then on.
+    spit(h.dir + "lamp.lib", "lamps of the user");
+    spit(inst.shipped + "lamp.lib", "version 3 of lamp.lib");
+    auto later = prepareProgramHome(h);
+    ASSERT_TRUE(later.ok());
+    EXPECT_EQ(later->kept, (std::vector<std::string>{"lamp.lib", "screen.lib"}));
+    EXPECT_EQ(slurp(h.dir + "lamp.lib"), "lamps of the user");
+}
+
+// A folder filled by a version that kept no checksums: a copy equal to the
+// shipped file is taken as ours, any other is the user's and named.
+TEST(ProgramHome, CopiesWithoutChecksumsAreKeptWhenTheyDiffer) {
+    Installation inst;
+    TempDir data;
+    ProgramHome h = locateProgramHome("", inst.bin, {"", data.path(), ""});
+    std::filesystem::create_directories(h.dir);
+    spit(h.dir + "lamp.lib", "shipped lamp.lib");
+    spit(h.dir + "screen.lib", "an older screen.lib, or the user's");
+    auto st = prepareProgramHome(h);
+    ASSERT_TRUE(st.ok()) << st.message();
+    EXPECT_EQ(st->kept, std::vector<std::string>{"screen.lib"});
+    EXPECT_EQ(slurp(h.dir + "screen.lib"), "an older screen.lib, or the user's");
+    EXPECT_TRUE(fileExists(h.dir + kShippedSums));
+    spit(inst.shipped + "lamp.lib", "version 2 of lamp.lib");
+    auto upgrade = prepareProgramHome(h);
+    ASSERT_TRUE(upgrade.ok());
+    EXPECT_EQ(upgrade->refreshed, std::vector<std::string>{"lamp.lib"});
+    EXPECT_EQ(slurp(h.dir + "lamp.lib"), "version 2 of lamp.lib");
 }
 
 TEST(ProgramHome, ManualBesideTheProgramThenInstalled) {

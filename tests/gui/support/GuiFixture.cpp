@@ -108,8 +108,6 @@ std::string screen(const char *name, int ratio, int w, int h) {
 } // namespace
 
 ProgramDir::ProgramDir() {
-    // Tests never register file types in the desktop settings of the user.
-    qputenv("GRIX_NO_FILE_ASSOCIATION", "1");
     const auto must = [](const Status &st) {
         if (!st)
             qFatal("%s", st.message().c_str());
