@@ -77,7 +77,8 @@ void CCopyPicDlg::onTargetEdited(const QString &typed) {
 }
 
 void CCopyPicDlg::accept() {
-    if (!confirmCopyPicture(doc_.project(), mode_, targetEdit_->text().toInt()))
+    edit_ = copyCurrentPicture(doc_.project(), mode_, targetEdit_->text().toInt());
+    if (!edit_.done())
         return;
     QDialog::accept();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // "画面复制": copies the current picture after the last one, before another
 // picture or over it.
+#include "core/session/PictureOrder.h"
+
 #include <QDialog>
 
 #include <string>
@@ -17,6 +19,9 @@ class CCopyPicDlg : public QDialog {
 public:
     CCopyPicDlg(CGRIXDoc &doc, QWidget *parent = nullptr);
 
+    // The copy made on 确定, for the editing session.
+    const PictureListEdit &edit() const { return edit_; }
+
 public slots:
     void accept() override;
 
@@ -30,6 +35,7 @@ private:
     QLineEdit *targetEdit_ = nullptr;
     std::string previous_;
     int mode_ = 0;
+    PictureListEdit edit_;
     bool insertEnabled_ = false;
     bool overwriteEnabled_ = false;
 };

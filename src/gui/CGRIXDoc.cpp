@@ -23,7 +23,8 @@ std::string toLocal(const QString &path) { return QFile::encodeName(path).toStdS
 CGRIXDoc::CGRIXDoc(const ProgramPaths &paths, CPrompter &prompter, QObject *parent)
     : QObject(parent), paths_(paths), prompter_(prompter), project_(std::make_unique<CProject>()) {
     project_->initialise();
-    project_->resetUndo();
+    session_ = std::make_unique<EditSession>(*project_);
+    session_->setListener([this](Changes changes) { emit changed(changes); });
     recentFiles.iniPath = paths_.iniPath;
     hideTip = fileExists(paths_.iniPath) ? GrixSettings(paths_.iniPath).hideTip() : 0;
 }
@@ -45,6 +46,38 @@ void CGRIXDoc::writeHideTip() { (void)GrixSettings(paths_.iniPath).setHideTip(hi
 void CGRIXDoc::setModified() {
     modified = true;
     refreshFlags();
+}
+
+void CGRIXDoc::edited(const std::string &label, Changes changes, EditScope scope, const std::vector<int> &origin) {
+    if (session_->record(label, changes, scope, origin))
+        modified = true;
+    else
+        session_->announce(changes); // the views follow even when the bytes did not change
+    refreshFlags();
+}
+
+void CGRIXDoc::restartHistory(bool clearClipboard) {
+    session_->reset();
+    if (clearClipboard)
+        session_->clipboard.clear();
+    modified = true;
+    refreshFlags();
+}
+
+bool CGRIXDoc::undo() {
+    if (!session_->undo())
+        return false;
+    modified = true;
+    refreshFlags();
+    return true;
+}
+
+bool CGRIXDoc::redo() {
+    if (!session_->redo())
+        return false;
+    modified = true;
+    refreshFlags();
+    return true;
 }
 
 void CGRIXDoc::refreshFlags() {
@@ -110,7 +143,7 @@ bool CGRIXDoc::onFileSaveAs() { return saveTo(true, QStringLiteral("另存为...
 
 void CGRIXDoc::resetForNewProject() {
     project_->initialise();
-    project_->resetUndo();
+    session_->reset();
     projectOpen = true;
     modified = true;
     emit projectReset();
@@ -174,8 +207,8 @@ void CGRIXDoc::completeOpen() {
         flags.alarmList = flags.download = true;
     flags.newPicture = project_->pictureCount < kMaxPictures;
     flags.deletePicture = project_->pictureCount > 1;
-    project_->resetUndo();
     project_->renumberPictures();
+    session_->reset();
     refreshFlags();
     emit projectReset();
     showScreenModel();

@@ -5,6 +5,7 @@
 #include "core/app/Passphrase.h"
 #include "core/app/ProgramFiles.h"
 #include "core/model/Project.h"
+#include "core/session/EditSession.h"
 #include "gui/CMruFile.h"
 
 #include <QObject>
@@ -45,6 +46,8 @@ public:
     CPrompter &prompter() { return prompter_; }
 
     CProject &project() { return *project_; }
+    // Clipboard, gestures and undo history of the open project.
+    EditSession &session() { return *session_; }
     const ProgramPaths &paths() const { return paths_; }
     const std::string &iniPath() const { return paths_.iniPath; }
 
@@ -90,9 +93,20 @@ public:
     // to commit a value still being typed, so that it is neither lost nor
     // left out.
     void commitEdits() { emit commitEditsRequested(); }
-    // Marks the project modified and tells the views.
+    // Every edit of the project ends here: the session records it as one
+    // undo step named `label` and tells the views (`changed`); the project
+    // becomes modified. See EditSession::record for `scope` and `origin`.
+    void edited(const std::string &label, Changes changes, EditScope scope = EditScope::CurrentPicture,
+                const std::vector<int> &origin = {});
+    // A change the history cannot take back (another screen model or comm
+    // device): the history starts again from here.
+    void restartHistory(bool clearClipboard);
+    // Marks the project modified for a change outside its pictures and
+    // settings (the name of its screen model).
     void setModified();
-    // The save flag follows `modified`; refreshed on the view's 100 ms tick.
+    bool undo();
+    bool redo();
+    // The save flag follows `modified` and a value still being typed.
     void refreshFlags();
 
 signals:
@@ -106,6 +120,8 @@ signals:
     void coordinatePaneChanged(const QString &text);
     void flagsChanged();
     void commitEditsRequested();
+    // What an edit, an undo or a redo changed (Change bits).
+    void changed(unsigned changes);
     // A compile of the project ended (with or without faults).
     void compiled();
 
@@ -128,6 +144,7 @@ private:
     CPrompter &prompter_;
     QWidget *window_ = nullptr;
     std::unique_ptr<CProject> project_;
+    std::unique_ptr<EditSession> session_;
 };
 
 } // namespace grix::gui

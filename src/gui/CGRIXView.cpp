@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWheelEvent>
 
@@ -168,18 +169,16 @@ CGRIXView::CGRIXView(CGRIXDoc &doc, CMainFrame &frame, QWidget *parent) : QWidge
     panel_ = new CPropertyPanel(doc_, bitmaps_, propertyGroup_);
     panel_->setGeometry(0, 0, 438, 240);
     connect(panel_, &CPropertyPanel::edited, this, [this](bool organ) {
-        dirty_ = true;
-        doc_.setModified();
         CProject &p = doc_.project();
-        if (organ)
-            p.snapshotPending = true;
         if (QTreeWidgetItem *row = organ ? organList_->topLevelItem(p.focusOrgan - 1) : nullptr)
             row->setText(2, organRowSummary(p, p.focusOrgan));
+        doc_.edited(organ ? "修改元件属性" : "修改画面属性", 0);
     });
     connect(panel_, &CPropertyPanel::typed, this, [this] {
         doc_.editPending = true;
         doc_.refreshFlags();
     });
+    connect(&doc_, &CGRIXDoc::changed, this, &CGRIXView::onChanged);
     connect(&doc_, &CGRIXDoc::commitEditsRequested, this, [this] {
         if (doc_.projectOpen)
             commitPanelEdits();
@@ -205,6 +204,7 @@ CGRIXView::CGRIXView(CGRIXDoc &doc, CMainFrame &frame, QWidget *parent) : QWidge
     // The current item moves before the selection follows it (click or key),
     // so the picture follows the selection.
     connect(pictureList_, &QTreeWidget::itemSelectionChanged, this, &CGRIXView::onPictureRowChanged);
+    connect(organList_, &QTreeWidget::itemSelectionChanged, this, &CGRIXView::applyOrganListSelection);
     pictureList_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(pictureList_, &QWidget::customContextMenuRequested, this, &CGRIXView::showPictureMenu);
     organList_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -253,17 +253,16 @@ CGRIXView::CGRIXView(CGRIXDoc &doc, CMainFrame &frame, QWidget *parent) : QWidge
     connect(frame_.action(ID_DELETE_PICTURE), &QAction::triggered, this, &CGRIXView::onDeletePicture);
     connect(frame_.action(ID_COPY_PICTURE), &QAction::triggered, this, &CGRIXView::onCopyPicture);
 
-    repaintTimer_.setInterval(10);
-    commandTimer_.setInterval(100);
-    connect(&repaintTimer_, &QTimer::timeout, this, &CGRIXView::onRepaintTick);
-    connect(&commandTimer_, &QTimer::timeout, this, &CGRIXView::onCommandTick);
+    connect(frame_.action(ID_MOVE_PICTURE_UP), &QAction::triggered, this, [this] { onMovePicture(-1); });
+    connect(frame_.action(ID_MOVE_PICTURE_DOWN), &QAction::triggered, this, [this] { onMovePicture(+1); });
+    connect(organMenu_, &QMenu::aboutToHide, this, [this] { organPopup_ = 0; });
 }
 
 void CGRIXView::layoutFromScreen() {
     const CProject &p = doc_.project();
     layout_ = computeViewLayout(p.screen.canvasWidth, p.screen.canvasHeight);
     placeCanvas();
-    dirty_ = true;
+    markDirty();
     if (shownOnce_)
         return; // a person's window keeps its size and panes; the canvas scrolls
     // Before the window is shown: the form of the screen model, the panes
@@ -421,7 +420,7 @@ void CGRIXView::fillPictureList() {
     pictureList_->setUpdatesEnabled(true);
     pictureSync_ = true;
     fillOrganList();
-    dirty_ = true;
+    markDirty();
 }
 
 void CGRIXView::fillOrganList() {
@@ -454,7 +453,7 @@ void CGRIXView::refreshPicture(bool rereadStyles) {
     }
     loadPictureBitmaps(bitmaps_, doc_.project(), doc_.paths().programDir);
     showSelectionProperties();
-    dirty_ = true;
+    markDirty();
 }
 
 void CGRIXView::commitPanelEdits() {
@@ -485,11 +484,8 @@ void CGRIXView::onPictureRowChanged() {
     if (number == p.currentPicture)
         return;
     commitPanelEdits();
-    p.switchPicture(number); // commits, loads the count, restarts the undo ring
-    fillOrganList();
-    panel_->showType(7);
-    loadPictureBitmaps(bitmaps_, p, doc_.paths().programDir);
-    dirty_ = true;
+    p.switchPicture(number); // commits and loads the count; the history stays
+    doc_.session().announce(kPictureSwitched);
 }
 
 void CGRIXView::onNewPicture() {
@@ -497,11 +493,7 @@ void CGRIXView::onNewPicture() {
     if (!doc_.projectOpen || p.pictureCount >= kMaxPictures)
         return;
     commitPanelEdits();
-    p.commitPicture();
-    if (!p.addPicture(p.pictureCount))
-        return;
-    bitmaps_.clear();
-    pictureCountChanged();
+    afterPictureListEdit("新建画面", appendPicture(p));
 }
 
 void CGRIXView::onCopyPicture() {
@@ -511,18 +503,43 @@ void CGRIXView::onCopyPicture() {
     CCopyPicDlg dialog(doc_, &frame_);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    pictureCountChanged();
-    loadPictureBitmaps(bitmaps_, doc_.project(), doc_.paths().programDir);
+    afterPictureListEdit("复制画面", dialog.edit());
+}
+
+void CGRIXView::onMovePicture(int delta) {
+    if (doc_.projectOpen)
+        movePictureTo(doc_.project().currentPicture + delta);
+}
+
+void CGRIXView::movePictureTo(int to) {
+    CProject &p = doc_.project();
+    if (!doc_.projectOpen || to < 1 || to > p.pictureCount || to == p.currentPicture)
+        return;
+    commitPanelEdits();
+    afterPictureListEdit("移动画面", movePicture(p, p.currentPicture, to));
+}
+
+void CGRIXView::afterPictureListEdit(const char *label, const PictureListEdit &edit) {
+    if (!edit.done())
+        return;
+    doc_.edited(label, kPictureListChanged | kPictureSwitched | kOrgansChanged | kSettingsChanged,
+                EditScope::AllPictures, edit.origin);
+    if (!edit.lost.empty()) {
+        QStringList lines;
+        for (const std::string &line : edit.lost)
+            lines << QString::fromStdString(line);
+        doc_.prompter().tell(&frame_, QStringLiteral("下列画面跳转指向的画面已被删除,请重新设置(撤消可恢复):\n") +
+                                          lines.join(QLatin1Char('\n')));
+    }
 }
 
 void CGRIXView::pictureCountChanged() {
-    CProject &p = doc_.project();
-    p.resetUndo();
+    const CProject &p = doc_.project();
     fillPictureList();
     panel_->showType(7);
     doc_.flags.newPicture = p.pictureCount < kMaxPictures;
     doc_.flags.deletePicture = p.pictureCount > 1;
-    doc_.setModified();
+    doc_.refreshFlags();
 }
 
 void CGRIXView::onDeletePicture() {
@@ -533,12 +550,7 @@ void CGRIXView::onDeletePicture() {
                             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     commitPanelEdits();
-    p.commitPicture();
-    if (!p.deletePicture(p.currentPicture - 1))
-        return;
-    p.loadOrganCount();
-    pictureCountChanged();
-    loadPictureBitmaps(bitmaps_, p, doc_.paths().programDir);
+    afterPictureListEdit("删除画面", deleteCurrentPicture(p));
 }
 
 void CGRIXView::showPictureMenu(const QPoint &at) {
@@ -550,14 +562,32 @@ void CGRIXView::showPictureMenu(const QPoint &at) {
     if (!pictureList_->itemAt(at))
         return;
     QMenu menu(QStringLiteral("PICPOP"), this);
-    for (int command : {ID_NEW_PICTURE, ID_COPY_PICTURE, ID_DELETE_PICTURE})
-        menu.addAction(frame_.action(command));
+    for (int command : std::initializer_list<int>{ID_NEW_PICTURE, ID_COPY_PICTURE, ID_DELETE_PICTURE, 0,
+                                                  ID_MOVE_PICTURE_UP, ID_MOVE_PICTURE_DOWN})
+        if (command == 0)
+            menu.addSeparator();
+        else
+            menu.addAction(frame_.action(command));
     menu.exec(pictureList_->viewport()->mapToGlobal(at));
 }
 
 void CGRIXView::requestOrganMenu(const QPoint &globalAt) {
     organPopupAt_ = globalAt;
     organPopup_ = 1;
+    // Shown once the click that asked for it is over, so that its release
+    // does not choose an entry.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (organPopup_ != 1)
+                return;
+            organPopup_ = 2;
+            if (doc_.projectOpen)
+                organMenu_->popup(organPopupAt_);
+            else
+                organPopup_ = 0;
+        },
+        Qt::QueuedConnection);
 }
 
 void CGRIXView::syncOrganListRows() {
@@ -593,12 +623,12 @@ void CGRIXView::applyOrganListSelection() {
         }
     }
     showSelectionProperties();
-    dirty_ = true;
+    markDirty();
 }
 
 void CGRIXView::toggleGrid() {
     grid_ = !grid_;
-    dirty_ = true;
+    markDirty();
     frame_.updateCommandUI();
 }
 
@@ -609,8 +639,6 @@ void CGRIXView::showEvent(QShowEvent *event) {
     shownOnce_ = true;
     restoreWindowState();
     doc_.recentFiles.load();
-    repaintTimer_.start();
-    commandTimer_.start();
     if (!commandLineFile_.empty())
         doc_.openPath(commandLineFile_);
     if (doc_.hideTip == 0)
@@ -622,25 +650,61 @@ void CGRIXView::showTip() {
     tip.exec();
 }
 
-void CGRIXView::onCommandTick() {
-    if (organPopup_ == 2) {
-        organPopup_ = 0;
-    } else if (organPopup_ == 1) {
-        organPopup_ = 2;
-        if (doc_.projectOpen)
-            organMenu_->popup(organPopupAt_);
-    }
-    if (!doc_.projectOpen)
-        return;
-    panel_->commitStateListEdit();
-    applyOrganListSelection();
-    editTick();
-    doc_.editPending = panel_->hasTypedEdit();
-    if (doc_.flags.save != (doc_.modified || doc_.editPending))
-        doc_.refreshFlags();
+void CGRIXView::markDirty() {
+    dirty_ = true;
+    scheduleUpdate();
 }
 
-void CGRIXView::onRepaintTick() {
+void CGRIXView::scheduleUpdate() {
+    if (updateQueued_)
+        return;
+    updateQueued_ = true;
+    QMetaObject::invokeMethod(this, &CGRIXView::onUpdate, Qt::QueuedConnection);
+}
+
+// Once per turn of the event loop after something changed: the canvas, the
+// enable flags and the save flag follow.
+void CGRIXView::onUpdate() {
+    updateQueued_ = false;
+    if (!doc_.projectOpen)
+        return;
+    drawFrame();
+    refreshEditFlags();
+    const bool typed = panel_->hasTypedEdit();
+    if (doc_.editPending != typed || doc_.flags.save != (doc_.modified || typed)) {
+        doc_.editPending = typed;
+        doc_.refreshFlags();
+    }
+}
+
+void CGRIXView::onChanged(unsigned changes) {
+    if (!doc_.projectOpen)
+        return;
+    CProject &p = doc_.project();
+    if (changes & kPictureListChanged) {
+        bitmaps_.clear();
+        pictureCountChanged(); // the picture list, and with it the organ list
+    } else if (changes & kPictureSwitched) {
+        pictureSync_ = false;
+        if (QTreeWidgetItem *row = pictureList_->topLevelItem(p.currentPicture - 1)) {
+            pictureList_->setCurrentItem(row);
+            pictureList_->scrollToItem(row);
+        }
+        pictureSync_ = true;
+        fillOrganList();
+    } else if (changes & kOrgansChanged) {
+        fillOrganList();
+    } else if (changes & kSelectionChanged) {
+        syncOrganListRows();
+    }
+    if (changes & (kOrgansChanged | kPictureSwitched | kPictureListChanged))
+        loadPictureBitmaps(bitmaps_, p, doc_.paths().programDir);
+    if (changes & (kOrgansChanged | kSelectionChanged | kPictureSwitched | kPictureListChanged))
+        showSelectionProperties();
+    markDirty();
+}
+
+void CGRIXView::drawFrame() {
     if (!dirty_ || !doc_.projectOpen)
         return;
     QImage image = canvas_->frame();
@@ -677,7 +741,7 @@ bool CGRIXView::composeDots(QImage &image) {
 void CGRIXView::setDotView(bool on) {
     dotView_ = on;
     dotFault_.clear();
-    dirty_ = true;
+    markDirty();
 }
 
 } // namespace grix::gui

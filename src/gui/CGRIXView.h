@@ -1,16 +1,16 @@
 #pragma once
 // The picture editor form: picture list, canvas in its frame, property area
-// and organ list, laid out from the active screen model, with the editor's
-// timers.
+// and organ list, laid out from the active screen model. It redraws when the
+// document announces a change; nothing runs while the editor is idle.
 #include "core/compiler/Compiler.h"
 #include "core/model/BitmapList.h"
 #include "core/model/Editing.h"
 #include "core/model/Project.h"
+#include "core/session/PictureOrder.h"
 #include "gui/CanvasPainter.h"
 #include "gui/ViewLayout.h"
 
 #include <QImage>
-#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -70,10 +70,11 @@ public:
     void selectTool(int tool);
     // An organ editing command (copy, undo, align, ...) with its after-work.
     void runEditCommand(int command);
-    // Enable flags of the editing commands, refreshed every 100 ms.
+    // Enable flags of the editing commands, refreshed after every change.
     const EditEnableFlags &editFlags() const { return editFlags_; }
     void toggleGrid();
-    void setDirty() { dirty_ = true; }
+    // The canvas is drawn again (once) when control returns to the event loop.
+    void markDirty();
 
     // Lays the form out from the active screen model and sizes the frame.
     void layoutFromScreen();
@@ -107,6 +108,10 @@ public:
     void onNewPicture();
     void onDeletePicture();
     void onCopyPicture();
+    // Moves the current picture by `delta` places (上移 -1, 下移 +1), or to
+    // place `to` (1-based) when dropped there in the picture list.
+    void onMovePicture(int delta);
+    void movePictureTo(int to);
     // Rebuilds the picture list (and with it the organ list).
     void fillPictureList();
     void fillOrganList();
@@ -116,7 +121,7 @@ public:
     void refreshPicture(bool rereadStyles);
 
     // The organ pop-up menu: requested by a right click on the canvas or the
-    // organ list, shown at the next 100-ms tick (0 idle, 1 requested, 2 shown).
+    // organ list, shown once the click is over (0 idle, 1 requested, 2 shown).
     int organPopupState() const { return organPopup_; }
     QMenu *organMenu() const { return organMenu_; }
 
@@ -142,16 +147,20 @@ private:
     bool onCanvas(QPoint at) const;
     QRect newOrganOutline(QPoint at) const;
     void setCursorMode(int mode);
-    void afterEdit(bool organsCameOrWent, bool snapshot);
-    void editTick();
+    // Records an edit of the current picture's organs as one undo step.
+    void afterEdit(const char *label);
+    void onChanged(unsigned changes);
+    void afterPictureListEdit(const char *label, const PictureListEdit &edit);
+    void refreshEditFlags();
+    void scheduleUpdate();
+    void onUpdate();
     void placeOrgan(QPoint at);
     void onLeftDown(QPoint at);
     void onMouseMove(QPoint at);
     void onLeftUp();
     bool filterKey(QKeyEvent *event);
-    void onRepaintTick();
+    void drawFrame();
     bool composeDots(QImage &image); // false: the picture does not compile
-    void onCommandTick();
     void showTip();
     void placeCanvas();
     void showReason(const QString &reason);
@@ -178,12 +187,11 @@ private:
     BitmapList bitmaps_;
     CanvasState state_;
     ViewLayout layout_;
-    QTimer repaintTimer_;
+    bool updateQueued_ = false;
     bool dotView_ = false;
     std::shared_ptr<CFontRasterizer> dotFonts_;  // kept: faces and glyphs drawn so far
     std::shared_ptr<const StyleData> dotStyles_; // read again when the styles change
     QString dotFault_;                           // why the last dot frame could not be drawn
-    QTimer commandTimer_;
 
     QGroupBox *pictureGroup_ = nullptr;
     QTreeWidget *pictureList_ = nullptr;

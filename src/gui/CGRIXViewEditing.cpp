@@ -105,74 +105,75 @@ void CGRIXView::selectTool(int tool) {
         if (panel_->panelType() >= 0 && panel_->panelType() <= 6)
             panel_->showType(7);
     }
-    dirty_ = true;
+    markDirty();
     frame_.updateCommandUI();
 }
 
-void CGRIXView::afterEdit(bool organsCameOrWent, bool snapshot) {
-    CProject &p = doc_.project();
-    fillOrganList();
-    if (organsCameOrWent)
-        loadPictureBitmaps(bitmaps_, p, doc_.paths().programDir);
-    showSelectionProperties();
-    dirty_ = true;
-    if (snapshot)
-        p.snapshotPending = true;
-    doc_.setModified();
+void CGRIXView::afterEdit(const char *label) { doc_.edited(label, kOrgansChanged | kSelectionChanged); }
+
+void CGRIXView::refreshEditFlags() {
+    EditSession &session = doc_.session();
+    const EditEnableFlags flags =
+        updateEnableFlags(doc_.project(), session.clipboard, doc_.modified, session.canUndo(), session.canRedo());
+    if (flags == editFlags_)
+        return;
+    editFlags_ = flags;
+    frame_.updateCommandUI();
 }
 
 void CGRIXView::runEditCommand(int command) {
     CProject &p = doc_.project();
+    EditSession &session = doc_.session();
     if (!doc_.projectOpen)
         return;
     commitPanelEdits();
     switch (command) {
     case ID_EDIT_COPY:
-        copy(p);
+        copy(p, session.clipboard);
+        refreshEditFlags();
         return;
     case ID_EDIT_CUT:
-        if (cut(p))
-            afterEdit(true, true);
+        if (cut(p, session.clipboard))
+            afterEdit("剪切");
         return;
     case ID_EDIT_DELETE_ORGAN:
         if (deleteSelected(p))
-            afterEdit(true, true);
+            afterEdit("删除元件");
         return;
     case ID_EDIT_PASTE: {
-        const PasteOutcome out = paste(p);
+        const PasteOutcome out = paste(p, session.clipboard, bitmaps_);
         if (!out.message.empty())
             doc_.prompter().tell(&frame_, QString::fromUtf8(out.message.c_str()));
         if (out.changed)
-            afterEdit(true, true);
+            afterEdit("粘贴");
         return;
     }
     case ID_EDIT_UNDO:
-        if (undo(p))
-            afterEdit(true, false);
+        doc_.undo();
         return;
     case ID_EDIT_REDO:
-        if (redo(p))
-            afterEdit(true, false);
+        doc_.redo();
         return;
     case ID_SELECT_ALL:
         // Selection alone is not an edit of the picture.
         if (selectAll(p)) {
             syncOrganListRows();
             showSelectionProperties();
-            dirty_ = true;
+            markDirty();
         }
         return;
     case ID_SELECT_NONE:
         if (selectNone(p)) {
             syncOrganListRows();
             panel_->showType(7);
-            dirty_ = true;
+            markDirty();
         }
         return;
     default:
         break;
     }
     bool changed = false;
+    const char *label = command >= ID_ALIGN_LEFT && command <= ID_ALIGN_BOTTOM ? "对齐" : "排列";
     switch (command) {
     case ID_ALIGN_LEFT:
         changed = alignLeft(p, bitmaps_);
@@ -202,20 +203,7 @@ void CGRIXView::runEditCommand(int command) {
         return;
     }
     if (changed)
-        afterEdit(false, true);
-}
-
-// Tick work of the editing commands: their enable flags, then the pending
-// undo snapshot, so that all changes of one tick form one undo step.
-void CGRIXView::editTick() {
-    CProject &p = doc_.project();
-    const EditEnableFlags flags = updateEnableFlags(p, doc_.modified);
-    if (flags != editFlags_) {
-        editFlags_ = flags;
-        frame_.updateCommandUI();
-    }
-    if (p.snapshotPending)
-        takeSnapshot(p);
+        afterEdit(label);
 }
 
 void CGRIXView::placeOrgan(QPoint at) {
@@ -243,7 +231,7 @@ void CGRIXView::placeOrgan(QPoint at) {
     drawingTool_ = 7;
     setCursorMode(7);
     frame_.updateCommandUI();
-    afterEdit(true, true);
+    afterEdit("新建元件");
 }
 
 void CGRIXView::onLeftDown(QPoint at) {
@@ -265,7 +253,7 @@ void CGRIXView::onLeftDown(QPoint at) {
         setCursorMode(8);
     else if (p.selectedCount > 1)
         setCursorMode(9);
-    dirty_ = true;
+    markDirty();
 }
 
 void CGRIXView::onCanvasRightPress(QPoint at, Qt::MouseButtons buttons) {
@@ -283,7 +271,7 @@ void CGRIXView::onCanvasRightPress(QPoint at, Qt::MouseButtons buttons) {
     syncOrganListRows();
     if (hit.hitNew || p.selectedCount != 1)
         showSelectionProperties();
-    dirty_ = true;
+    markDirty();
     requestOrganMenu(canvas_->mapToGlobal(canvasToWidget(at)));
 }
 
@@ -299,13 +287,13 @@ void CGRIXView::onMouseMove(QPoint at) {
 
     if (drawingTool_ != 7) {
         state_.newOrganOutline = newOrganOutline(at);
-        dirty_ = true;
+        markDirty();
         return;
     }
     if (banding_) {
         bandCorner_ = QPoint(std::clamp(at.x(), 0, s.canvasWidth), std::clamp(at.y(), 0, s.canvasHeight));
         state_.rubberBand = bandRect(bandAnchor_, bandCorner_);
-        dirty_ = true;
+        markDirty();
         return;
     }
     if (!buttonDown_)
@@ -315,7 +303,7 @@ void CGRIXView::onMouseMove(QPoint at) {
         bandAnchor_ = bandCorner_ = at;
         state_.rubberBand = bandRect(bandAnchor_, bandCorner_);
         state_.rubberBandShown = true;
-        dirty_ = true;
+        markDirty();
         return;
     }
     const int count = std::clamp(p.organCount, 0, kMaxOrgans);
@@ -343,15 +331,15 @@ void CGRIXView::onMouseMove(QPoint at) {
         const int yDots = std::clamp(toDots(y, s.scale), 0, 0xFFFF);
         if (getField(r, organ::x) != xDots) {
             setField(r, organ::x, xDots);
-            p.dragMoved = true;
+            doc_.session().dragMoved = true;
         }
         if (getField(r, organ::y) != yDots) {
             setField(r, organ::y, yDots);
-            p.dragMoved = true;
+            doc_.session().dragMoved = true;
         }
     }
     panel_->refreshPositions();
-    dirty_ = true;
+    markDirty();
 }
 
 void CGRIXView::onLeftUp() {
@@ -381,12 +369,11 @@ void CGRIXView::onLeftUp() {
         if (p.selectedCount > 1 || (p.selectedCount == 0 && before > 0) || (p.selectedCount == 1 && before != 1))
             showSelectionProperties();
         state_.rubberBandShown = false;
-        dirty_ = true;
+        markDirty();
     }
-    if (dragging_ && p.dragMoved) {
-        p.dragMoved = false;
-        p.snapshotPending = true;
-        doc_.setModified();
+    if (dragging_ && doc_.session().dragMoved) {
+        doc_.session().dragMoved = false;
+        doc_.edited("移动元件", 0);
     }
     buttonDown_ = dragging_ = banding_ = false;
     if (drawingTool_ == 7 && cursorMode_ != 7)
@@ -396,11 +383,11 @@ void CGRIXView::onLeftUp() {
 // The canvas keys, looked at before any widget of the main window sees them.
 bool CGRIXView::filterKey(QKeyEvent *event) {
     CProject &p = doc_.project();
+    EditSession &session = doc_.session();
     if (event->type() == QEvent::KeyRelease) {
-        if (!event->isAutoRepeat() && p.keyMoved) {
-            p.keyMoved = false;
-            p.snapshotPending = true;
-            doc_.setModified();
+        if (!event->isAutoRepeat() && session.keyMoved) {
+            session.keyMoved = false;
+            doc_.edited("移动元件", 0);
         }
         return false;
     }
@@ -415,12 +402,21 @@ bool CGRIXView::filterKey(QKeyEvent *event) {
     const int key = event->key();
     auto nudge = [&](bool horizontal, int d) {
         if (horizontal ? nudgeX(p, bitmaps_, d) : nudgeY(p, bitmaps_, d)) {
-            p.keyMoved = true;
+            session.keyMoved = true;
             panel_->refreshPositions();
-            dirty_ = true;
+            markDirty();
         }
         return true;
     };
+    if (mods == Qt::NoModifier && key == Qt::Key_Escape && drawingTool_ != 7) {
+        selectTool(7); // Esc puts an armed tool down
+        return true;
+    }
+    // Delete also deletes the organs selected in the organ list.
+    if (mods == Qt::NoModifier && key == Qt::Key_Delete && focus == organList_) {
+        runEditCommand(ID_EDIT_DELETE_ORGAN);
+        return true;
+    }
     if (mods == Qt::NoModifier && organKeys) {
         switch (key) {
         case Qt::Key_Left:
@@ -440,6 +436,10 @@ bool CGRIXView::filterKey(QKeyEvent *event) {
     }
     if (key < Qt::Key_A || key > Qt::Key_Z || (mods & Qt::AltModifier))
         return false;
+    if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_Z) {
+        runEditCommand(ID_EDIT_REDO); // as Ctrl+Y
+        return true;
+    }
     if (mods != Qt::ControlModifier)
         return organKeys; // a letter without Ctrl does nothing on the canvas
     static const std::pair<int, int> bindings[] = {

@@ -146,6 +146,8 @@ void CMainFrame::buildMenus() {
     addCommand(settings, ID_NEW_PICTURE, QStringLiteral("新建画面(&N)"));
     addCommand(settings, ID_COPY_PICTURE, QStringLiteral("复制画面(&C)"));
     addCommand(settings, ID_DELETE_PICTURE, QStringLiteral("删除画面(&D)"));
+    addCommand(settings, ID_MOVE_PICTURE_UP, QStringLiteral("画面上移(&U)"));
+    addCommand(settings, ID_MOVE_PICTURE_DOWN, QStringLiteral("画面下移(&W)"));
 
     QMenu *organs = menuBar()->addMenu(QStringLiteral("元件设计(&O)"));
     const std::pair<int, const char *> tools[] = {
@@ -355,8 +357,11 @@ void CMainFrame::updateCommandUI() {
     set(ID_COPY_PICTURE, f.copyPicture);
     set(ID_NEW_PICTURE, f.newPicture);
     set(ID_DELETE_PICTURE, f.deletePicture);
+    const CProject &p = doc_.project();
+    set(ID_MOVE_PICTURE_UP, open && p.currentPicture > 1);
+    set(ID_MOVE_PICTURE_DOWN, open && p.currentPicture < p.pictureCount);
     set(ID_RECENT_CLEAR, doc_.recentFiles.count != 0);
-    // The organ editing commands follow the editor's flags of the last tick.
+    // The organ editing commands follow the editor's flags of the last change.
     const EditEnableFlags e = open && view_ ? view_->editFlags() : EditEnableFlags{};
     set(ID_EDIT_CUT, e.cut);
     set(ID_EDIT_COPY, e.copy);

@@ -172,6 +172,8 @@ void CScreenDlg::accept() {
         doc_.resetForNewProject();
     CProject &project = doc_.project();
     bool changed = false;
+    bool rebound = false; // organs of every picture may have changed
+    bool deviceChanged = false;
     const int integrated = device->integrated ? 1 : 0;
     const int baudEntry = baudCombo_->currentIndex();
     const int baud = baudEntry >= 0 ? kBaudRates[baudEntry] : project.baudRate;
@@ -191,7 +193,7 @@ void CScreenDlg::accept() {
         doc_.deviceIndex = d;
         doc_.showDevice();
         (void)settings.setDeviceIndex(d);
-        changed = true;
+        changed = rebound = deviceChanged = true;
     }
     if (s != doc_.screenIndex) {
         activateScreenModel(project, *model);
@@ -200,9 +202,11 @@ void CScreenDlg::accept() {
         doc_.screenIndex = s;
         doc_.showScreenModel();
         (void)settings.setScreenIndex(s);
-        changed = true;
+        changed = rebound = true;
     }
-    if (changed)
+    if (rebound)
+        doc_.restartHistory(deviceChanged);
+    else if (changed)
         doc_.setModified();
     emit doc_.coordinatePaneChanged(QString());
     QDialog::accept();

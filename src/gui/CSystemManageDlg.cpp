@@ -136,7 +136,7 @@ void followCommDevice(CGRIXDoc &doc, const CCommDeviceManageDlg &dialog) {
     const FollowResult result = grix::followCommDevice(doc.project(), *device);
     doc.showDevice();
     if (result.modified)
-        doc.setModified();
+        doc.restartHistory(false);
     for (const std::string &notice : result.notices)
         doc.prompter().tell(doc.window(), QString::fromStdString(notice));
 }

@@ -57,6 +57,9 @@ enum Command : int {
     ID_ZOOM_RESET = 33103,
     // The canvas drawn from the compiled dots.
     ID_DOT_VIEW = 33104,
+    // The current picture one place up or down in the picture list.
+    ID_MOVE_PICTURE_UP = 33105,
+    ID_MOVE_PICTURE_DOWN = 33106,
 };
 
 inline QString commandName(int command) { return QStringLiteral("cmd%1").arg(command); }

@@ -28,11 +28,8 @@ int fieldOf(const CProject &p, int slot, OrganField f) {
 
 bool selectedAt(const CProject &p, int slot) { return isSelected(p.current()[static_cast<std::size_t>(slot)]); }
 
-// Waits for the 100-ms tick to take the pending snapshot and refresh the flags.
-void waitTick(const CProject &p) {
-    QTRY_VERIFY(!p.snapshotPending);
-    QTest::qWait(120);
-}
+// Lets the editor's queued update run: canvas, enable flags, save flag.
+void waitTick(const CProject &) { QTest::qWait(5); }
 
 struct Editor {
     Program program;

@@ -942,7 +942,7 @@ void ManageDlgTest::renamedActiveRecordsStayTheProjects() {
     storeAlarmSettings(project, alarms);
     const std::string rationBefore = project.rationSettings;
     const std::string alarmBefore = project.alarmSettings;
-    project.clipboardCount = 1;
+    p.doc().session().clipboard.records = {"kept"};
 
     manageThroughMenu(p, false, [](QWidget *dlg) {
         QCOMPARE(dlg->objectName(), QStringLiteral("CCommDeviceManageDlg"));
@@ -957,7 +957,7 @@ void ManageDlgTest::renamedActiveRecordsStayTheProjects() {
     QCOMPARE(p.doc().deviceIndex, 3);
     QCOMPARE(project.rationSettings, rationBefore);
     QCOMPARE(project.alarmSettings, alarmBefore);
-    QCOMPARE(project.clipboardCount, 1);
+    QCOMPARE(p.doc().session().clipboard.records.size(), std::size_t(1));
 
     // The screen model: renamed (its keys styled so that it passes).
     manageThroughMenu(p, true, [](QWidget *dlg) {
@@ -973,7 +973,7 @@ void ManageDlgTest::renamedActiveRecordsStayTheProjects() {
     QCOMPARE(p.doc().screenIndex, 0);
     confirmScreenSettings(p);
     QCOMPARE(project.screen.name, std::string("S192X"));
-    QCOMPARE(project.clipboardCount, 1);
+    QCOMPARE(p.doc().session().clipboard.records.size(), std::size_t(1));
     QCOMPARE(project.rationSettings, rationBefore);
 }
 

@@ -99,64 +99,42 @@ bool nudge(CProject &p, const BitmapList &bitmaps, int d, bool horizontal) {
     return moved;
 }
 
-// The organs of the restored picture that the undone or redone step
-// touched: those the picture did not hold before (moved, edited, brought
-// back); for a pure reordering, those whose place changed.
-std::vector<int> touchedOrgans(CProject &p, const std::vector<std::string> &before) {
+} // namespace
+
+std::vector<int> touchedOrgans(const PictureSlots &now, int count, const std::vector<std::string> &before) {
     const auto body = [](const std::string &record) { return record.empty() ? record : record.substr(1); };
+    const auto at = [&now](int i) -> const std::string & { return now[static_cast<std::size_t>(i)]; };
+    count = std::clamp(count, 0, kMaxOrgans);
     std::map<std::string, int> held;
     for (const std::string &record : before)
         ++held[body(record)];
     std::vector<int> touched;
-    for (int i = 1; i <= organs(p); ++i) {
-        auto it = held.find(body(slot(p, i)));
+    for (int i = 1; i <= count; ++i) {
+        auto it = held.find(body(at(i)));
         if (it != held.end() && it->second > 0)
             --it->second;
         else
             touched.push_back(i);
     }
-    if (touched.empty() && before.size() == static_cast<std::size_t>(organs(p)))
-        for (int i = 1; i <= organs(p); ++i)
-            if (body(slot(p, i)) != body(before[static_cast<std::size_t>(i - 1)]))
+    if (touched.empty() && before.size() == static_cast<std::size_t>(count))
+        for (int i = 1; i <= count; ++i)
+            if (body(at(i)) != body(before[static_cast<std::size_t>(i - 1)]))
                 touched.push_back(i);
     return touched;
 }
 
-void restoreUndoState(CProject &p) {
-    const auto state = static_cast<std::size_t>(p.undoCurrent - 1);
-    std::vector<std::string> before;
-    for (int i = 1; i <= organs(p); ++i)
-        before.push_back(slot(p, i));
-    p.organCount = std::clamp(p.undoOrganCount[state], 0, kMaxOrgans);
-    p.selectedCount = p.undoSelectedCount[state];
-    for (int i = 0; i < p.organCount; ++i)
-        slot(p, i + 1) = p.undoRecords[state][static_cast<std::size_t>(i)];
-    // The selection goes back to what the step changed, not to whatever was
-    // selected when the state was stored; with nothing changed it stays.
-    const std::vector<int> touched = touchedOrgans(p, before);
-    if (!touched.empty()) {
-        for (int i = 1; i <= organs(p); ++i)
-            setSelected(slot(p, i), false);
-        for (int i : touched) {
-            setSelected(slot(p, i), true);
-            p.focusOrgan = i;
-        }
-        p.selectedCount = static_cast<int>(touched.size());
-    }
-    focusSingleSelection(p);
-}
-
-} // namespace
-
-bool copy(CProject &project) {
+bool copy(CProject &project, Clipboard &clipboard) {
     if (project.selectedCount <= 0)
         return false;
-    int k = 0;
-    for (int i = 1; i <= organs(project) && k < kClipboardSize; ++i)
+    std::vector<std::string> records;
+    for (int i = 1; i <= organs(project) && static_cast<int>(records.size()) < kClipboardSize; ++i)
         if (selectedAt(project, i))
-            project.clipboard[static_cast<std::size_t>(k++)] = slot(project, i);
-    project.clipboardCount = k;
-    return k > 0;
+            records.push_back(slot(project, i));
+    if (records.empty())
+        return false;
+    clipboard.records = std::move(records);
+    clipboard.pastes = 1;
+    return true;
 }
 
 bool deleteSelected(CProject &project) {
@@ -176,18 +154,19 @@ bool deleteSelected(CProject &project) {
     return true;
 }
 
-bool cut(CProject &project) {
+bool cut(CProject &project, Clipboard &clipboard) {
     if (project.selectedCount <= 0)
         return false;
-    copy(project);
+    copy(project, clipboard);
+    clipboard.pastes = 0;
     return deleteSelected(project);
 }
 
-PasteOutcome paste(CProject &project) {
+PasteOutcome paste(CProject &project, Clipboard &clipboard, const BitmapList &bitmaps) {
     PasteOutcome out;
-    if (project.clipboardCount <= 0)
+    if (clipboard.records.empty())
         return out;
-    const int count = std::min(project.clipboardCount, kClipboardSize);
+    const int count = std::min(static_cast<int>(clipboard.records.size()), kClipboardSize);
     int n = count;
     if (count + organs(project) >= kMaxOrgans + 1)
         n = kMaxOrgans - organs(project);
@@ -200,11 +179,25 @@ PasteOutcome paste(CProject &project) {
     for (int i = 1; i <= organs(project); ++i)
         setSelected(slot(project, i), false);
     const int base = organs(project);
+    const ActiveScreen &s = project.screen;
+    const int offset = clipboard.pastes * s.minSpacing;
     for (int i = 0; i < n; ++i) {
         std::string &rec = slot(project, base + 1 + i);
-        rec = project.clipboard[static_cast<std::size_t>(i)];
+        rec = clipboard.records[static_cast<std::size_t>(i)];
         setSelected(rec, true);
+        if (offset == 0)
+            continue;
+        const OrganExtent e = organExtent(rec, s, bitmaps);
+        for (const bool horizontal : {true, false}) {
+            const OrganField f = horizontal ? organ::x : organ::y;
+            const int dots = getField(rec, f) + offset;
+            const int size = static_cast<int>(horizontal ? e.width : e.height);
+            const float fitted = fitPosition(static_cast<float>(dots) * s.scale, size,
+                                             horizontal ? s.canvasWidth : s.canvasHeight, s.minSpacing, s.scale);
+            moveTo(rec, f, toDots(fitted, s.scale));
+        }
     }
+    clipboard.pastes += 1;
     project.organCount = base + n;
     project.selectedCount = n;
     focusSingleSelection(project);
@@ -351,68 +344,15 @@ bool toBack(CProject &project) {
 bool nudgeX(CProject &project, const BitmapList &bitmaps, int d) { return nudge(project, bitmaps, d, true); }
 bool nudgeY(CProject &project, const BitmapList &bitmaps, int d) { return nudge(project, bitmaps, d, false); }
 
-void takeSnapshot(CProject &project) {
-    CProject &p = project;
-    if (!p.undoWrapped)
-        p.undoCount += 1;
-    p.undoNewest += 1;
-    p.undoCurrent += 1;
-    if (p.undoCount > kUndoStates)
-        p.undoWrapped = true;
-    if (p.undoNewest > kUndoStates)
-        p.undoNewest -= kUndoStates;
-    if (p.undoCurrent > kUndoStates)
-        p.undoCurrent -= kUndoStates;
-    if (p.undoWrapped) {
-        p.undoOldest += 1;
-        if (p.undoOldest > kUndoStates)
-            p.undoOldest = 1;
-    }
-    if (p.undoCurrent != p.undoNewest) {
-        // An edit after undos: the redo states are dropped.
-        p.undoNewest = p.undoCurrent;
-        p.undoOldest = p.undoCurrent - 1;
-        if (p.undoOldest == 0)
-            p.undoOldest = kUndoStates;
-        p.undoWrapped = false;
-        p.undoCount = 2;
-    }
-    const auto state = static_cast<std::size_t>(p.undoNewest - 1);
-    for (int i = 0; i < organs(p); ++i)
-        p.undoRecords[state][static_cast<std::size_t>(i)] = slot(p, i + 1);
-    p.undoOrganCount[state] = p.organCount;
-    p.undoSelectedCount[state] = p.selectedCount;
-    p.snapshotPending = false;
-}
-
-bool undo(CProject &project) {
-    if (project.undoCurrent == project.undoOldest)
-        return false;
-    project.undoCurrent -= 1;
-    if (project.undoCurrent == 0)
-        project.undoCurrent = kUndoStates;
-    restoreUndoState(project);
-    return true;
-}
-
-bool redo(CProject &project) {
-    if (project.undoCurrent == project.undoNewest)
-        return false;
-    project.undoCurrent += 1;
-    if (project.undoCurrent > kUndoStates)
-        project.undoCurrent = 1;
-    restoreUndoState(project);
-    return true;
-}
-
-EditEnableFlags updateEnableFlags(const CProject &project, bool modified) {
+EditEnableFlags updateEnableFlags(const CProject &project, const Clipboard &clipboard, bool modified, bool canUndo,
+                                  bool canRedo) {
     const CProject &p = project;
     EditEnableFlags f;
     f.save = modified;
     f.copy = f.cut = f.deleteSelected = p.selectedCount > 0;
-    f.paste = p.clipboardCount > 0;
-    f.undo = p.undoCurrent != p.undoOldest;
-    f.redo = p.undoCurrent != p.undoNewest;
+    f.paste = !clipboard.records.empty();
+    f.undo = canUndo;
+    f.redo = canRedo;
     f.align = p.selectedCount > 1;
     f.zOrder = p.selectedCount > 0 && p.organCount >= 2 && p.selectedCount != p.organCount;
     f.selectAll = p.organCount > 0 && p.selectedCount < p.organCount;

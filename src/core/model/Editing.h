@@ -1,23 +1,36 @@
 #pragma once
 // Group operations on the organs of the current picture: the internal
-// clipboard, selection, alignment, z-order, keyboard nudges and the undo ring.
-// Each returns whether the picture changed; the caller then does the common
-// after-work (lists, property panel, redraw) and sets snapshotPending and
-// modified (undo and redo: modified only).
+// clipboard, selection, alignment, z-order and keyboard nudges. Each returns
+// whether the picture changed; the editing session (core/session) records the
+// change as one undo step and announces it.
 #include "core/model/BitmapList.h"
 #include "core/model/Project.h"
 
 #include <string>
+#include <vector>
 
 namespace grix {
 
 inline constexpr const char *kPasteRefused = "无法粘贴元件,当前画面元件个数已达上限!";
 inline constexpr const char *kPastePartial = "部分粘贴元件,当前画面元件个数已达上限!";
 
+// The organs copied or cut, for the whole run (it outlives opened projects).
+struct Clipboard {
+    std::vector<std::string> records; // at most kClipboardSize
+    // Pastes since the copy: each one lands a grid step further from the
+    // copied organs, so that copies never hide each other; after a cut the
+    // first paste puts the organs back where they were.
+    int pastes = 0;
+    void clear() {
+        records.clear();
+        pastes = 0;
+    }
+};
+
 // Copies the selected organs, in slot order, into the clipboard. The picture
 // does not change, so it returns whether anything was copied.
-bool copy(CProject &project);
-bool cut(CProject &project);
+bool copy(CProject &project, Clipboard &clipboard);
+bool cut(CProject &project, Clipboard &clipboard);
 bool deleteSelected(CProject &project);
 
 struct PasteOutcome {
@@ -25,7 +38,9 @@ struct PasteOutcome {
     // Empty, kPasteRefused or kPastePartial: shown before the paste goes on.
     std::string message;
 };
-PasteOutcome paste(CProject &project);
+// Pastes the clipboard as new organs on top, offset by `pastes` grid steps
+// (minSpacing dots right and down, kept on the canvas), and counts the paste.
+PasteOutcome paste(CProject &project, Clipboard &clipboard, const BitmapList &bitmaps);
 
 // selectAll makes the last newly selected organ the focus.
 bool selectAll(CProject &project);
@@ -57,11 +72,10 @@ bool toBack(CProject &project);
 bool nudgeX(CProject &project, const BitmapList &bitmaps, int d);
 bool nudgeY(CProject &project, const BitmapList &bitmaps, int d);
 
-// Stores the current picture as the newest undo state (the periodic tick
-// calls it while snapshotPending is set).
-void takeSnapshot(CProject &project);
-bool undo(CProject &project);
-bool redo(CProject &project);
+// The organs of a picture that differ from `before` (records without their
+// selection mark): those the picture did not hold before; for a pure
+// reordering, those whose place changed. Undo and redo select them.
+std::vector<int> touchedOrgans(const PictureSlots &now, int count, const std::vector<std::string> &before);
 
 struct EditEnableFlags {
     bool save = false;
@@ -77,6 +91,8 @@ struct EditEnableFlags {
     bool selectNone = false;
     bool operator==(const EditEnableFlags &) const = default;
 };
-EditEnableFlags updateEnableFlags(const CProject &project, bool modified);
+// Undo and redo come from the editing session.
+EditEnableFlags updateEnableFlags(const CProject &project, const Clipboard &clipboard, bool modified, bool canUndo,
+                                  bool canRedo);
 
 } // namespace grix

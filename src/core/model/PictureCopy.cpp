@@ -107,7 +107,6 @@ bool confirmCopyPicture(CProject &project, int mode, int targetNumber) {
         project.copyPicture(false, source, project.pictureCount);
     else
         project.copyPicture(mode == 1, source, targetNumber - 1);
-    project.resetUndo();
     return true;
 }
 

@@ -61,7 +61,7 @@ void clampLimitPair(std::string &record, std::size_t q, const Variable &v, bool 
 
 } // namespace
 
-CProject::CProject() : clipboard(kClipboardSize), organs(kMaxPictures), undoRecords(kUndoStates) {}
+CProject::CProject() : organs(kMaxPictures) {}
 
 void CProject::initialise() {
     screen.scale = 2.25f;
@@ -78,7 +78,6 @@ void CProject::initialise() {
     alarmSettings.clear();
     organCount = 0;
     selectedCount = 0;
-    clipboardCount = 0;
     focusOrgan = 0;
     pictureCount = 1;
     currentPicture = 1;
@@ -121,18 +120,6 @@ void CProject::renumberPictures() {
     }
 }
 
-void CProject::resetUndo() {
-    const int n = std::clamp(organCount, 0, kMaxOrgans);
-    const PictureSlots &slots = current();
-    UndoState &state = undoRecords[0];
-    for (int i = 0; i < n; ++i)
-        state[static_cast<std::size_t>(i)] = slots[static_cast<std::size_t>(i + 1)];
-    undoOrganCount[0] = organCount;
-    undoSelectedCount[0] = selectedCount;
-    undoCurrent = undoOldest = undoNewest = undoCount = 1;
-    snapshotPending = dragMoved = keyMoved = undoWrapped = false;
-}
-
 void CProject::commitPicture() {
     PictureSlots &slots = current();
     setField(slots[0], header::organCount, organCount);
@@ -163,7 +150,6 @@ bool CProject::switchPicture(int number) {
     commitPicture();
     currentPicture = number;
     loadOrganCount();
-    resetUndo();
     return true;
 }
 
@@ -241,8 +227,6 @@ void CProject::rebindAfterDeviceChange() {
     }
     rationSettings.clear();
     alarmSettings.clear();
-    resetUndo();
-    clipboardCount = 0;
 }
 
 void CProject::rebindAfterScreenChange() {

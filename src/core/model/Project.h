@@ -12,7 +12,6 @@ constexpr int kMaxPictures = 255;
 constexpr int kSlotsPerPicture = 256; // slot 0 header, 1..255 organs
 constexpr int kMaxOrgans = 255;
 constexpr int kClipboardSize = 255;
-constexpr int kUndoStates = 10;
 constexpr int kMaxVariables = 16;
 constexpr int kMaxKeys = 40;
 
@@ -48,7 +47,6 @@ struct Variable {
 };
 
 using PictureSlots = std::array<std::string, kSlotsPerPicture>;
-using UndoState = std::array<std::string, kMaxOrgans>;
 
 class CProject {
 public:
@@ -59,10 +57,11 @@ public:
     CProject &operator=(CProject &&) = default;
     virtual ~CProject() = default;
 
+    // The picture being edited: its organ count (its header holds it once the
+    // picture is committed), how many of its organs carry the selection mark
+    // (never written to a file) and the organ the property panel shows.
     int organCount = 0;
     int selectedCount = 0;
-    int clipboardCount = 0;
-    std::vector<std::string> clipboard; // kClipboardSize entries
     int focusOrgan = 0;
     int currentPicture = 1;
     int pictureCount = 1;
@@ -89,17 +88,6 @@ public:
     int firstWritableByteVarOrdinal = 0;
     int firstWritableBitVarOrdinal = 0;
     std::array<Variable, kMaxVariables> variables{};
-    bool snapshotPending = false;
-    bool dragMoved = false;
-    bool keyMoved = false;
-    bool undoWrapped = false;
-    int undoCurrent = 1;
-    int undoOldest = 1;
-    int undoNewest = 1;
-    int undoCount = 1;
-    std::vector<UndoState> undoRecords; // kUndoStates entries
-    std::array<int, kUndoStates> undoOrganCount{};
-    std::array<int, kUndoStates> undoSelectedCount{};
 
     // The state of a new project: one picture, empty settings, default link.
     void initialise();
@@ -107,7 +95,7 @@ public:
     // it current. Refused (false) at kMaxPictures.
     bool addPicture(int index);
     // Removes the picture at zero-based index; the caller then loads
-    // organCount (loadOrganCount) and resets the undo ring. Refused (false)
+    // organCount (loadOrganCount). Refused (false)
     // for the only picture or an index out of range.
     bool deletePicture(int index);
     // Duplicates picture `source` (zero-based) into `target` (0..pictureCount,
@@ -117,15 +105,13 @@ public:
     bool copyPicture(bool overwrite, int source, int target);
     // Rewrites every header's up and down targets into a chain.
     void renumberPictures();
-    // Restarts the undo ring with the current picture.
-    void resetUndo();
     // Writes organCount into the current header and clears every selection.
     void commitPicture();
     // organCount and selectedCount from the current picture (its header count
     // and its selection marks); focusOrgan becomes 0.
     void loadOrganCount();
-    // Commits the current picture, makes picture `number` (1-based) current,
-    // loads its organ count and resets the undo ring.
+    // Commits the current picture, makes picture `number` (1-based) current
+    // and loads its organ count.
     bool switchPicture(int number);
     // Organ count written in the header of picture `number` (1-based).
     int pictureOrganCount(int number) const;
@@ -133,7 +119,7 @@ public:
     // Appends a new organ of `type` (0..6) at window pixel (px, py) and makes
     // it the only selection and the focus. Returns its slot, or 0 when the
     // picture is full or the type is unknown. The caller clears the previous
-    // selection first and sets modified and snapshotPending.
+    // selection first.
     int newOrgan(int type, int px, int py);
 
     // Sets currentVar to the variable the ordinal names among the candidates
@@ -143,8 +129,8 @@ public:
     // The record with the reference at pos re-validated against the table.
     std::string repairReference(std::string record, std::size_t pos, int kind, bool writableOnly);
     // After a comm device change (the new device already active): repairs
-    // every organ of every picture, empties the ration and alarm records and
-    // the clipboard, and resets the undo ring. The settings follow the device
+    // every organ of every picture and empties the ration and alarm records
+    // (the editing session forgets its clipboard and history). The settings follow the device
     // through rebindToNewDevice (settings/DeviceFollow.h), which calls this.
     void rebindAfterDeviceChange();
     // After a screen model change: function keys whose key no longer exists

@@ -135,8 +135,8 @@ Status parseProject(std::string_view bytes, const std::vector<std::string> &scre
         return damaged;
 
     // The whole file reads: only now is the open project replaced, so a
-    // refused file leaves it as it was. The clipboard lives for the whole run
-    // and stays; slots the file does not fill are never read. Records are
+    // refused file leaves it as it was. Slots the file does not fill are
+    // never read. Records are
     // assigned in place, so a model that held a project keeps its buffers.
     CProject &p = project;
     activateScreenModel(p, *screen);
@@ -166,7 +166,6 @@ Status parseProject(std::string_view bytes, const std::vector<std::string> &scre
     (void)walkItems(in, keyCount, storeInts, store, storeCount);
     p.currentPicture = 1;
     p.loadOrganCount();
-    p.resetUndo();
     if (info) {
         info->screenIndex = screenIndex;
         info->deviceIndex = deviceIndex;

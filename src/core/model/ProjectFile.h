@@ -34,9 +34,8 @@ struct ReadProjectInfo {
 
 // Parses project bytes against library records already read. The whole file
 // is read first: on failure `project` is untouched; on success it holds the
-// read project (the clipboard stays, as it does across opens; slots the file
-// does not fill keep stale records that are never read). Picture 1 becomes
-// current with its organ count loaded and the undo ring reset. Up/down
+// read project (slots the file does not fill keep stale records that are
+// never read). Picture 1 becomes current with its organ count loaded. Up/down
 // targets are left as stored (the document renumbers after an open).
 // A damaged library record of the project's model is blamed on its library,
 // named `libraryNames` (screen library, device library) in the message.

@@ -201,7 +201,6 @@ Status projectFromJson(std::string_view text, CProject &project) {
     p->pictureCount = static_cast<int>(pictures.size());
     p->currentPicture = 1;
     p->loadOrganCount();
-    p->resetUndo();
     return Status::success();
 }
 

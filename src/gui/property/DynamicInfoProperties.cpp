@@ -65,6 +65,8 @@ void CPropertyPanel::onStateCellEdited(int row, const QString &typed) {
         return;
     cell->setText(shown);
     waitingRows_ |= 1u << row;
+    // Committed once the edit that changed the cell is over.
+    QMetaObject::invokeMethod(this, &CPropertyPanel::commitStateListEdit, Qt::QueuedConnection);
 }
 
 bool CPropertyPanel::editingStateList() const { return type_ == 1 && stateList_->editing(); }

@@ -239,7 +239,7 @@ void CAlarmSetDlg::accept() {
         const std::string before = project.alarmSettings;
         storeAlarmSettings(project, s_);
         if (project.alarmSettings != before)
-            doc_.setModified();
+            doc_.edited("报警设置", kSettingsChanged);
     }
     QDialog::accept();
 }

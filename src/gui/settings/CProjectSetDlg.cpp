@@ -164,7 +164,7 @@ ProjectSettings CProjectSetDlg::settingsShown() const {
 
 void CProjectSetDlg::accept() {
     if (storeProjectSettings(doc_.project(), settingsShown()))
-        doc_.setModified();
+        doc_.edited("工程设置", kSettingsChanged);
     QDialog::accept();
 }
 

@@ -104,7 +104,7 @@ void CRationSetDlg::accept() {
         return;
     }
     if (storeRationSettings(doc_.project(), s))
-        doc_.setModified();
+        doc_.edited("配方设置", kSettingsChanged);
     QDialog::accept();
 }
 

@@ -51,21 +51,24 @@ TEST(ZOrder, MovesKeepBothGroupsInOrder) {
 
 TEST(Clipboard, CopyCutDeleteAndPaste) {
     auto p = newProject();
+    Clipboard clipboard;
+    const BitmapList none;
     addLamps(*p, 5);
-    EXPECT_FALSE(copy(*p)); // nothing selected
+    EXPECT_FALSE(copy(*p, clipboard)); // nothing selected
     select(*p, {2, 4});
-    EXPECT_TRUE(cut(*p));
+    EXPECT_TRUE(cut(*p, clipboard));
     EXPECT_EQ(order(*p), (std::vector<int>{1, 3, 5}));
     EXPECT_EQ(p->selectedCount, 0);
-    EXPECT_EQ(p->clipboardCount, 2);
-    EXPECT_EQ(p->clipboard[0][0], '1');
+    EXPECT_EQ(clipboard.records.size(), 2u);
+    EXPECT_EQ(clipboard.records[0][0], '1');
 
-    // Into another picture: same positions, selected; the others deselected.
+    // Into another picture: after a cut the first paste keeps the positions;
+    // the pasted organs are selected, the others deselected.
     p->commitPicture();
     p->addPicture(1);
     addLamps(*p, 1);
     select(*p, {1});
-    PasteOutcome out = paste(*p);
+    PasteOutcome out = paste(*p, clipboard, none);
     EXPECT_TRUE(out.changed);
     EXPECT_TRUE(out.message.empty());
     EXPECT_EQ(order(*p), (std::vector<int>{1, 2, 4}));
@@ -81,22 +84,25 @@ TEST(Clipboard, CopyCutDeleteAndPaste) {
 
 TEST(Clipboard, PasteStopsAtTheOrganLimit) {
     auto p = newProject();
+    Clipboard clipboard;
+    const BitmapList none;
     addLamps(*p, 10);
     EXPECT_TRUE(selectAll(*p));
-    copy(*p);
+    copy(*p, clipboard);
     p->organCount = 250;
     for (int i = 11; i <= 250; ++i)
         p->current()[static_cast<std::size_t>(i)] = p->current()[1];
     selectNone(*p);
-    PasteOutcome out = paste(*p);
+    PasteOutcome out = paste(*p, clipboard, none);
     EXPECT_EQ(out.message, kPastePartial);
     EXPECT_TRUE(out.changed);
     EXPECT_EQ(p->organCount, 255);
     EXPECT_EQ(p->selectedCount, 5);
-    EXPECT_EQ(getField(p->current()[255], organ::x), 5); // the first five records
+    // The first five records, a grid step on (x 5 + 4, snapped to the grid as a drag is).
+    EXPECT_EQ(getField(p->current()[255], organ::x), 8);
 
     const std::string last = p->current()[255];
-    out = paste(*p);
+    out = paste(*p, clipboard, none);
     EXPECT_EQ(out.message, kPasteRefused);
     EXPECT_FALSE(out.changed);
     EXPECT_EQ(p->organCount, 255);
@@ -204,113 +210,50 @@ TEST(Nudge, StepsByTheSpacingInsideTheCanvas) {
     EXPECT_FALSE(nudgeY(*p, none, -1));
 }
 
-namespace {
-
-void edit(CProject &p) {
-    p.newOrgan(0, 0, 0);
-    p.snapshotPending = true;
-    takeSnapshot(p);
-}
-
-int undoSteps(CProject &p) {
-    int n = 0;
-    while (undo(p))
-        ++n;
-    return n;
-}
-
-} // namespace
-
-TEST(Undo, RingOfTenStates) {
+TEST(Clipboard, EachFurtherPasteLandsOneGridStepFurther) {
     auto p = newProject();
-    EXPECT_FALSE(undo(*p));
-    for (int i = 0; i < 11; ++i)
-        edit(*p);
-    EXPECT_FALSE(p->snapshotPending);
-    auto q = std::make_unique<CProject>(*p);
-    EXPECT_EQ(undoSteps(*q), 9);
-    EXPECT_EQ(q->organCount, 2); // the state after the second edit
-    EXPECT_EQ(q->selectedCount, 1);
-
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(undo(*p));
-    EXPECT_EQ(p->organCount, 8);
-    ASSERT_TRUE(redo(*p));
-    EXPECT_EQ(p->organCount, 9);
-    ASSERT_TRUE(undo(*p));
-    edit(*p);
-    EXPECT_FALSE(updateEnableFlags(*p, true).redo);
-    EXPECT_FALSE(redo(*p));
-    EXPECT_EQ(undoSteps(*p), 1);
-    EXPECT_EQ(p->organCount, 8);
-}
-
-TEST(Undo, AChangeRevertedWithinOneTickStillMakesAStep) {
-    auto p = newProject();
-    addLamps(*p, 1);
-    p->resetUndo();
-    setField(p->current()[1], organ::x, 40);
-    setField(p->current()[1], organ::x, 1);
-    p->snapshotPending = true;
-    takeSnapshot(*p);
-    EXPECT_TRUE(updateEnableFlags(*p, true).undo);
-    EXPECT_TRUE(undo(*p));
-    EXPECT_EQ(order(*p), (std::vector<int>{1}));
-}
-
-TEST(Undo, RestoresRecordsAndCounts) {
-    auto p = newProject();
-    addLamps(*p, 3);
-    p->resetUndo();
-    select(*p, {2});
-    deleteSelected(*p);
-    takeSnapshot(*p);
-    ASSERT_TRUE(undo(*p));
-    EXPECT_EQ(order(*p), (std::vector<int>{1, 2, 3}));
-    // The organ the undone delete removed comes back selected.
-    EXPECT_EQ(p->selectedCount, 1);
-    EXPECT_TRUE(isSelected(p->current()[2]));
-    EXPECT_EQ(p->focusOrgan, 2);
-    ASSERT_TRUE(redo(*p));
-    EXPECT_EQ(order(*p), (std::vector<int>{1, 3}));
-}
-
-TEST(Undo, SelectionReturnsToTheOrgansTheStepTouched) {
-    auto p = newProject();
-    addLamps(*p, 3);
-    p->resetUndo();
-    // Organ 1 moves while selected; then organ 3 is selected and the move undone.
-    select(*p, {1});
+    Clipboard clipboard;
     const BitmapList none;
-    ASSERT_TRUE(nudgeX(*p, none, +1));
-    takeSnapshot(*p);
-    select(*p, {3});
-    ASSERT_TRUE(undo(*p));
-    EXPECT_EQ(p->selectedCount, 1);
-    EXPECT_TRUE(isSelected(p->current()[1]));
-    EXPECT_FALSE(isSelected(p->current()[3]));
-    EXPECT_EQ(p->focusOrgan, 1);
-    select(*p, {2});
-    ASSERT_TRUE(redo(*p));
-    EXPECT_EQ(p->selectedCount, 1);
-    EXPECT_TRUE(isSelected(p->current()[1]));
-    EXPECT_EQ(p->focusOrgan, 1);
+    addLamps(*p, 1); // the grid step is 4 dots
+    setField(p->current()[1], organ::x, 8);
+    setField(p->current()[1], organ::y, 12);
+    select(*p, {1});
+    ASSERT_TRUE(copy(*p, clipboard));
+    const int x0 = getField(p->current()[1], organ::x);
+    const int y0 = getField(p->current()[1], organ::y);
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(paste(*p, clipboard, none).changed);
+        const std::string &pasted = p->current()[static_cast<std::size_t>(1 + n)];
+        EXPECT_EQ(getField(pasted, organ::x), x0 + 4 * n) << "paste " << n;
+        EXPECT_EQ(getField(pasted, organ::y), y0 + 4 * n) << "paste " << n;
+    }
+    // Never off the canvas: a lamp at the far corner stays where it fits.
+    auto q = newProject();
+    addLamps(*q, 1);
+    setField(q->current()[1], organ::x, 176);
+    setField(q->current()[1], organ::y, 48);
+    select(*q, {1});
+    ASSERT_TRUE(copy(*q, clipboard));
+    ASSERT_TRUE(paste(*q, clipboard, none).changed);
+    EXPECT_EQ(getField(q->current()[2], organ::x), 176);
+    EXPECT_EQ(getField(q->current()[2], organ::y), 48);
 }
 
 TEST(EnableFlags, FollowTheCounts) {
     auto p = newProject();
-    EditEnableFlags f = updateEnableFlags(*p, false);
+    Clipboard clipboard;
+    EditEnableFlags f = updateEnableFlags(*p, clipboard, false, false, false);
     EXPECT_FALSE(f.save || f.copy || f.paste || f.undo || f.redo || f.align || f.zOrder || f.selectAll || f.selectNone);
     addLamps(*p, 3);
     select(*p, {1, 2});
-    f = updateEnableFlags(*p, true);
+    f = updateEnableFlags(*p, clipboard, true, false, false);
     EXPECT_TRUE(f.save && f.copy && f.cut && f.deleteSelected && f.align && f.zOrder && f.selectAll && f.selectNone);
     select(*p, {1, 2, 3});
-    f = updateEnableFlags(*p, true);
+    f = updateEnableFlags(*p, clipboard, true, false, false);
     EXPECT_FALSE(f.zOrder);
     EXPECT_FALSE(f.selectAll);
     select(*p, {3});
-    f = updateEnableFlags(*p, true);
+    f = updateEnableFlags(*p, clipboard, true, false, false);
     EXPECT_FALSE(f.align);
     EXPECT_TRUE(f.zOrder);
 }

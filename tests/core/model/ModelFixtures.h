@@ -75,7 +75,6 @@ inline std::unique_ptr<CProject> newProject(const ScreenModel &screen = screenMo
     activateScreenModel(*p, screen);
     activateCommDevice(*p, device);
     p->deviceName = device.name;
-    p->resetUndo();
     return p;
 }
 

@@ -77,8 +77,6 @@ TEST_F(ProjectFileTest, SavedAndReadBackRecordsAreIdentical) {
     ASSERT_TRUE(writeProject(dir.file("b.grix"), *p));
 
     auto q = std::make_unique<CProject>();
-    q->clipboard[0] = "kept";
-    q->clipboardCount = 1;
     ReadProjectInfo info;
     ASSERT_TRUE(readProject(dir.file("b.grix"), paths, *q, &info));
     EXPECT_EQ(info.screenIndex, 1);
@@ -89,8 +87,6 @@ TEST_F(ProjectFileTest, SavedAndReadBackRecordsAreIdentical) {
     EXPECT_EQ(q->deviceName, gbk("四字设备"));
     EXPECT_EQ(q->screen.keyCount, 2);
     EXPECT_EQ(q->projectSettings, p->projectSettings);
-    EXPECT_EQ(q->clipboardCount, 1);
-    EXPECT_EQ(q->clipboard[0], "kept");
     for (int pic = 0; pic < 2; ++pic)
         for (int i = 0; i <= 2; ++i) {
             EXPECT_EQ(q->organs[pic][i], p->organs[pic][i]);

@@ -108,7 +108,7 @@ TEST(ProjectModel, CommitWritesTheCountAndClearsSelection) {
         EXPECT_EQ(p->current()[static_cast<std::size_t>(i)][0], '0');
 }
 
-TEST(ProjectModel, SwitchingPicturesCommitsAndResetsUndo) {
+TEST(ProjectModel, SwitchingPicturesCommits) {
     auto p = newProject();
     p->newOrgan(0, 0, 0);
     p->addPicture(1);
@@ -116,11 +116,9 @@ TEST(ProjectModel, SwitchingPicturesCommitsAndResetsUndo) {
     EXPECT_EQ(p->organCount, 0); // picture 1 was never committed before the add
     p->currentPicture = 1;
     p->organCount = 1;
-    p->snapshotPending = true;
     ASSERT_TRUE(p->switchPicture(2));
     EXPECT_EQ(p->pictureOrganCount(1), 1);
     EXPECT_EQ(p->organCount, 0);
-    EXPECT_FALSE(p->snapshotPending);
     EXPECT_FALSE(p->switchPicture(3));
 }
 
@@ -145,7 +143,6 @@ TEST(Rebinding, DeviceChangeRepairsReferences) {
     p->newOrgan(3, 0, 0); // key writing 500 to register D
     setField(p->current()[4], functionKey::setValue, 500);
     p->commitPicture();
-    p->clipboardCount = 3;
     p->rationSettings = "00000000000000";
 
     // New device: W and Y are gone.
@@ -163,7 +160,6 @@ TEST(Rebinding, DeviceChangeRepairsReferences) {
     EXPECT_EQ(getField(p->current()[3], lamp::bitOrdinal), 0);
     EXPECT_EQ(getField(p->current()[3], lamp::bitAddress), 5);
     EXPECT_EQ(getField(p->current()[4], functionKey::setValue), 200);
-    EXPECT_EQ(p->clipboardCount, 0);
     EXPECT_TRUE(p->rationSettings.empty());
 }
 

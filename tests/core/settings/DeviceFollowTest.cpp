@@ -25,7 +25,6 @@ std::unique_ptr<CProject> projectWithSettings() {
     alarms.start = 8;
     alarms.texts = {"A1", "A2"};
     storeAlarmSettings(*p, alarms);
-    p->clipboardCount = 3;
     p->integrated = 0; // a serial device, as the record says
     return p;
 }
@@ -81,13 +80,11 @@ TEST(DeviceFollow, UnchangedTableTouchesNothingElse) {
     const CProject before = *p;
     FollowResult result = followCommDevice(*p, commDevice());
     EXPECT_FALSE(result.modified);
-    EXPECT_EQ(p->clipboardCount, 3);
 
     CommDevice renamed = commDevice("DEV2");
     result = followCommDevice(*p, renamed);
     EXPECT_TRUE(result.modified);
     EXPECT_EQ(p->deviceName, "DEV2");
-    EXPECT_EQ(p->clipboardCount, 3); // no device change: clipboard and undo stay
     EXPECT_EQ(p->rationSettings, before.rationSettings);
     EXPECT_EQ(p->alarmSettings, before.alarmSettings);
 }

@@ -1,0 +1,236 @@
+#include "core/session/EditSession.h"
+
+#include "core/model/Organs.h"
+#include "core/text/Fields.h"
+
+#include <algorithm>
+
+namespace grix {
+
+namespace {
+
+// Records compare without their selection mark.
+bool sameContent(const std::string &a, const std::string &b) {
+    if (a.empty() || b.empty())
+        return a.empty() && b.empty();
+    return a.size() == b.size() && a.compare(1, std::string::npos, b, 1, std::string::npos) == 0;
+}
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+} // namespace
+
+EditSession::EditSession(CProject &project) : project_(project) { reset(); }
+
+PictureSlots EditSession::snapshot(int index) const {
+    const CProject &p = project_;
+    PictureSlots slots = p.organs[at(index)];
+    const bool current = index == p.currentPicture - 1;
+    const int count = current ? std::clamp(p.organCount, 0, kMaxOrgans) : p.pictureOrganCount(index + 1);
+    if (current && !slots[0].empty())
+        setField(slots[0], header::organCount, count);
+    for (int i = 1; i <= count; ++i)
+        if (!slots[at(i)].empty())
+            setSelected(slots[at(i)], false);
+    for (int i = count + 1; i < kSlotsPerPicture; ++i)
+        slots[at(i)].clear(); // past the organs: nothing the file keeps
+    return slots;
+}
+
+std::array<std::string, 3> EditSession::settings() const {
+    return {project_.projectSettings, project_.rationSettings, project_.alarmSettings};
+}
+
+void EditSession::reset() {
+    steps_.clear();
+    position_ = 0;
+    dragMoved = keyMoved = false;
+    baseline_.clear();
+    for (int k = 0; k < project_.pictureCount; ++k)
+        baseline_.push_back(snapshot(k));
+    baselineSettings_ = settings();
+    baselineCurrent_ = project_.currentPicture;
+}
+
+bool EditSession::inStep() const {
+    if (static_cast<int>(baseline_.size()) != project_.pictureCount || baselineSettings_ != settings())
+        return false;
+    for (int k = 0; k < project_.pictureCount; ++k) {
+        const PictureSlots now = snapshot(k);
+        for (int i = 0; i < kSlotsPerPicture; ++i)
+            if (!sameContent(now[at(i)], baseline_[at(k)][at(i)]))
+                return false;
+    }
+    return true;
+}
+
+void EditSession::announce(Changes changes) const {
+    if (changes & kPictureSwitched)
+        const_cast<EditSession *>(this)->baselineCurrent_ = project_.currentPicture;
+    if (listener_ && changes != 0)
+        listener_(changes);
+}
+
+bool EditSession::record(const std::string &label, Changes changes, EditScope scope, const std::vector<int> &origin) {
+    CProject &p = project_;
+    Step step;
+    step.label = label;
+    step.changes = changes;
+    step.origin = origin;
+    step.countBefore = static_cast<int>(baseline_.size());
+    step.countAfter = p.pictureCount;
+    step.currentBefore = baselineCurrent_;
+    step.currentAfter = p.currentPicture;
+    step.settingsBefore = baselineSettings_;
+    step.settingsAfter = settings();
+    const bool listChanged = !origin.empty() || step.countBefore != step.countAfter;
+    // The pictures to compare, each against the picture it was before.
+    std::vector<int> from(static_cast<std::size_t>(p.pictureCount));
+    for (int k = 0; k < p.pictureCount; ++k)
+        from[at(k)] = origin.empty() ? (k < step.countBefore ? k : -1) : origin[at(k)];
+    const bool all = scope == EditScope::AllPictures || listChanged;
+    std::vector<PictureSlots> nowPictures(static_cast<std::size_t>(p.pictureCount));
+    std::vector<bool> kept(baseline_.size(), false);
+    for (int k = 0; k < p.pictureCount; ++k) {
+        if (!all && k != p.currentPicture - 1)
+            continue;
+        PictureSlots now = snapshot(k);
+        const int old = from[at(k)];
+        if (old < 0 || old >= step.countBefore) {
+            step.added.emplace_back(k, now);
+        } else {
+            kept[at(old)] = true;
+            const PictureSlots &before = baseline_[at(old)];
+            for (int i = 0; i < kSlotsPerPicture; ++i)
+                if (!sameContent(before[at(i)], now[at(i)]))
+                    step.records.push_back({k, i, before[at(i)], now[at(i)]});
+        }
+        nowPictures[at(k)] = std::move(now);
+    }
+    if (all)
+        for (int j = 0; j < step.countBefore; ++j)
+            if (!kept[at(j)])
+                step.removed.emplace_back(j, baseline_[at(j)]);
+    const bool contentChanged = listChanged || !step.records.empty() || !step.added.empty() || !step.removed.empty() ||
+                                step.settingsBefore != step.settingsAfter;
+    if (!contentChanged) {
+        baselineCurrent_ = p.currentPicture;
+        return false;
+    }
+    // The new state becomes the baseline.
+    if (all) {
+        baseline_ = std::move(nowPictures);
+    } else {
+        baseline_[at(p.currentPicture - 1)] = std::move(nowPictures[at(p.currentPicture - 1)]);
+    }
+    baselineSettings_ = step.settingsAfter;
+    baselineCurrent_ = p.currentPicture;
+    steps_.resize(static_cast<std::size_t>(position_));
+    steps_.push_back(std::move(step));
+    if (static_cast<int>(steps_.size()) > kHistoryLimit)
+        steps_.erase(steps_.begin());
+    position_ = static_cast<int>(steps_.size());
+    announce(changes);
+    return true;
+}
+
+std::string EditSession::undoLabel() const { return canUndo() ? steps_[at(position_ - 1)].label : std::string(); }
+std::string EditSession::redoLabel() const { return canRedo() ? steps_[at(position_)].label : std::string(); }
+
+bool EditSession::undo() {
+    if (!canUndo())
+        return false;
+    position_ -= 1;
+    apply(steps_[at(position_)], false);
+    return true;
+}
+
+bool EditSession::redo() {
+    if (!canRedo())
+        return false;
+    apply(steps_[at(position_)], true);
+    position_ += 1;
+    return true;
+}
+
+void EditSession::apply(const Step &step, bool forward) {
+    CProject &p = project_;
+    const int current = p.currentPicture;
+    // The organs the target picture held before, to select what changed.
+    const int target = forward ? step.currentAfter : step.currentBefore;
+    std::vector<PictureSlots> pictures(static_cast<std::size_t>(forward ? step.countAfter : step.countBefore));
+    if (forward) {
+        for (int k = 0; k < step.countAfter; ++k) {
+            const int old = step.origin.empty() ? k : step.origin[at(k)];
+            if (old >= 0 && old < step.countBefore)
+                pictures[at(k)] = baseline_[at(old)];
+        }
+        for (const auto &[k, content] : step.added)
+            pictures[at(k)] = content;
+        for (const SlotChange &c : step.records)
+            pictures[at(c.picture)][at(c.slot)] = c.after;
+    } else {
+        for (int k = 0; k < step.countAfter; ++k) {
+            const int old = step.origin.empty() ? k : step.origin[at(k)];
+            if (old >= 0 && old < step.countBefore)
+                pictures[at(old)] = baseline_[at(k)];
+        }
+        for (const auto &[j, content] : step.removed)
+            pictures[at(j)] = content;
+        for (const SlotChange &c : step.records) {
+            const int old = step.origin.empty() ? c.picture : step.origin[at(c.picture)];
+            pictures[at(old)][at(c.slot)] = c.before;
+        }
+    }
+    const int newCurrent = std::clamp(target, 1, static_cast<int>(pictures.size()));
+    // The organs the picture that becomes current held before, to select
+    // what the step changed on it.
+    int heldIndex = -1;
+    if (step.origin.empty()) {
+        heldIndex = newCurrent - 1 < static_cast<int>(baseline_.size()) ? newCurrent - 1 : -1;
+    } else if (forward) {
+        heldIndex = step.origin[at(newCurrent - 1)];
+    } else {
+        const auto it = std::find(step.origin.begin(), step.origin.end(), newCurrent - 1);
+        heldIndex = it == step.origin.end() ? -1 : static_cast<int>(it - step.origin.begin());
+    }
+    std::vector<std::string> held;
+    if (heldIndex >= 0 && heldIndex < static_cast<int>(baseline_.size())) {
+        const PictureSlots &before = baseline_[at(heldIndex)];
+        const int n = std::clamp(getField(before[0], header::organCount), 0, kMaxOrgans);
+        for (int i = 1; i <= n; ++i)
+            held.push_back(before[at(i)]);
+    }
+    for (std::size_t k = 0; k < pictures.size(); ++k)
+        p.organs[k] = pictures[k];
+    p.pictureCount = static_cast<int>(pictures.size());
+    const auto &s = forward ? step.settingsAfter : step.settingsBefore;
+    p.projectSettings = s[0];
+    p.rationSettings = s[1];
+    p.alarmSettings = s[2];
+    p.currentPicture = newCurrent;
+    p.loadOrganCount();
+    baseline_ = std::move(pictures);
+    baselineSettings_ = s;
+    baselineCurrent_ = newCurrent;
+    dragMoved = keyMoved = false;
+    // What the step touched on the picture it returns to is selected.
+    if (heldIndex >= 0) {
+        const std::vector<int> touched = touchedOrgans(p.current(), p.organCount, held);
+        for (int i : touched) {
+            setSelected(p.current()[at(i)], true);
+            p.focusOrgan = i;
+        }
+        p.selectedCount = static_cast<int>(touched.size());
+    }
+    Changes changes = step.changes | kOrgansChanged | kSelectionChanged;
+    if (newCurrent != current)
+        changes |= kPictureSwitched;
+    if (!step.origin.empty() || step.countBefore != step.countAfter)
+        changes |= kPictureListChanged;
+    if (step.settingsBefore != step.settingsAfter)
+        changes |= kSettingsChanged;
+    announce(changes);
+}
+
+} // namespace grix
