@@ -500,7 +500,7 @@ void CanvasTest::organPopupMenu() {
     QCOMPARE(p.selectedCount, 0);
 
     // On an organ: it becomes the selection, its row follows, and the menu
-    // opens at the next tick and is forgotten at the one after.
+    // opens once the click is over; closing it forgets the request.
     QTest::mouseClick(canvas, Qt::RightButton, {}, onTrend);
     QVERIFY(isSelected(p.current()[1]));
     QCOMPARE(p.selectedCount, 1);
@@ -517,14 +517,17 @@ void CanvasTest::organPopupMenu() {
                                  "-", "对齐(&A)", "排列(&O)"}));
     QCOMPARE(menu->actions().at(11)->menu()->actions().at(0), program.frame().action(ID_ALIGN_LEFT));
     QCOMPARE(menu->actions().at(12)->menu()->actions().at(3), program.frame().action(ID_TO_BACK));
-    QTRY_COMPARE(view->organPopupState(), 0);
+    QCOMPARE(view->organPopupState(), 2);
     menu->close();
+    QCOMPARE(view->organPopupState(), 0);
 
     // Empty canvas clears the selection; the organ list asks for the same menu.
     QTest::mouseClick(canvas, Qt::RightButton, {}, QPoint(p.screen.canvasWidth - 2, p.screen.canvasHeight - 2));
     QCOMPARE(p.selectedCount, 0);
     QVERIFY(!view->organList()->topLevelItem(0)->isSelected());
-    QTRY_COMPARE(view->organPopupState(), 0);
+    QTRY_VERIFY(view->organMenu()->isVisible());
+    view->organMenu()->close();
+    QCOMPARE(view->organPopupState(), 0);
     QTreeWidget *organs = view->organList();
     emit organs->customContextMenuRequested(organs->visualItemRect(organs->topLevelItem(1)).center());
     QCOMPARE(view->organPopupState(), 1);

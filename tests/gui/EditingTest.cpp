@@ -208,14 +208,29 @@ void EditingTest::keysNudgeInOneUndoStepAndEdit() {
     e.action(ID_EDIT_UNDO)->trigger();
     QCOMPARE(fieldOf(p, 1, organ::x), 8);
 
-    // Ctrl+C, Ctrl+V: the copy lands on the original, selected; Delete removes it.
+    // Ctrl+C, Ctrl+V: the copy lands a grid step (4 dots) right and down of
+    // the original, selected, and each further paste a step further; Delete
+    // removes the selection.
     QTest::mouseClick(e.canvas, Qt::LeftButton, {}, QPoint(30, 30));
+    const int y = fieldOf(p, 1, organ::y);
     QTest::keyClick(e.canvas, Qt::Key_C, Qt::ControlModifier);
     QTest::keyClick(e.canvas, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(p.organCount, 2);
     QVERIFY(!selectedAt(p, 1) && selectedAt(p, 2));
-    QCOMPARE(fieldOf(p, 2, organ::x), 8);
+    QCOMPARE(fieldOf(p, 2, organ::x), 12);
+    QCOMPARE(fieldOf(p, 2, organ::y), y + 4);
     QCOMPARE(e.view->organList()->topLevelItemCount(), 2);
+    QTest::keyClick(e.canvas, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(fieldOf(p, 3, organ::x), 16);
+    QCOMPARE(fieldOf(p, 3, organ::y), y + 8);
+    QTest::keyClick(e.canvas, Qt::Key_Delete);
+    QTest::keyClick(e.canvas, Qt::Key_Z, Qt::ControlModifier); // the third organ back
+    QCOMPARE(p.organCount, 3);
+    QTest::keyClick(e.canvas, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(p.organCount, 2);
+    QTest::mouseClick(e.canvas, Qt::LeftButton, {},
+                      e.view->canvasToWidget(QPoint(12 * 9 / 4 + 2, (y + 4) * 9 / 4 + 2)));
+    QVERIFY(selectedAt(p, 2));
     QTest::keyClick(e.canvas, Qt::Key_Delete);
     QCOMPARE(p.organCount, 1);
     // A letter without Ctrl does nothing; Ctrl+A and Ctrl+D select all and none.

@@ -99,12 +99,14 @@ void MainFrameTest::enableRulesWithoutProject() {
                         ID_ALARM_SETTINGS, ID_DOWNLOAD, ID_COPY_PICTURE, ID_NEW_PICTURE, ID_DELETE_PICTURE,
                         ID_RECENT_CLEAR, ID_GRID, ID_TOOL_STATIC, ID_TOOL_TREND})
         QVERIFY2(!p.frame().action(command)->isEnabled(), qPrintable(QString::number(command)));
-    // The save flag follows the modified flag on the editor's tick.
+    // The save flag follows the modified flag.
     p.newProject();
     p.doc().modified = false;
-    QTRY_VERIFY(!p.frame().action(ID_FILE_SAVE)->isEnabled());
+    p.doc().refreshFlags();
+    QVERIFY(!p.frame().action(ID_FILE_SAVE)->isEnabled());
     p.doc().modified = true;
-    QTRY_VERIFY(p.frame().action(ID_FILE_SAVE)->isEnabled());
+    p.doc().refreshFlags();
+    QVERIFY(p.frame().action(ID_FILE_SAVE)->isEnabled());
     // Choosing a drawing tool checks it and only it.
     p.frame().action(ID_TOOL_LAMP)->trigger();
     QVERIFY(p.frame().action(ID_TOOL_LAMP)->isChecked());

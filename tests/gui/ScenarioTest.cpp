@@ -179,15 +179,21 @@ void ScenarioTest::listsKeepTheirKeys() {
     QVERIFY(selectedAt(p, 1));
     const int x = xOf(p, 1), y = yOf(p, 1);
 
-    // The organ list, then the picture list: arrows and Delete stay theirs.
+    // The organ list, then the picture list: arrows stay theirs; Delete in
+    // the organ list deletes the organs selected there (and undo brings them back).
     u.clickRow(u.view().organList(), 0);
     QCOMPARE(QApplication::focusWidget(), u.view().organList());
-    for (int key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Delete})
+    for (int key : {Qt::Key_Down, Qt::Key_Right})
         u.key(key);
     u.waitTicks();
     QCOMPARE(p.organCount, 1);
     QCOMPARE(xOf(p, 1), x);
     QCOMPARE(yOf(p, 1), y);
+    u.key(Qt::Key_Delete);
+    QCOMPARE(p.organCount, 0);
+    QTest::keyClick(u.view().organList(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(p.organCount, 1);
+    QCOMPARE(xOf(p, 1), x);
     u.clickRow(u.view().pictureList(), 1);
     QCOMPARE(QApplication::focusWidget(), u.view().pictureList());
     u.key(Qt::Key_Up); // back to picture 1: nothing to move there
