@@ -401,7 +401,7 @@ void CGRIXView::onProjectReset() {
     bitmaps_.clear();
     loadPictureBitmaps(bitmaps_, doc_.project(), doc_.paths().programDir);
     fillPictureList();
-    panel_->showType(7);
+    panel_->showType(CPropertyPanel::kPicturePanel);
 }
 
 void CGRIXView::fillPictureList() {
@@ -433,7 +433,7 @@ void CGRIXView::fillOrganList() {
         const int type = organType(p.current()[static_cast<std::size_t>(i)]);
         auto *row = new QTreeWidgetItem(organList_);
         row->setText(0, QStringLiteral("  %1").arg(i));
-        row->setText(1, type >= 0 && type < 7 ? QString::fromUtf8(kOrganTypeNames[type]) : QString());
+        row->setText(1, type >= 0 && type < kOrganTypeCount ? QString::fromUtf8(kOrganTypeNames[type]) : QString());
         row->setText(2, organRowSummary(p, i));
         if (p.selectedCount != 0 && isSelected(p.current()[static_cast<std::size_t>(i)])) {
             row->setSelected(true);
@@ -467,7 +467,7 @@ void CGRIXView::showSelectionProperties() {
     if (p.selectedCount == 1 && p.focusOrgan >= 1 && p.focusOrgan <= p.organCount)
         panel_->showType(organType(p.current()[static_cast<std::size_t>(p.focusOrgan)]));
     else
-        panel_->showType(7);
+        panel_->showType(CPropertyPanel::kPicturePanel);
 }
 
 void CGRIXView::onPictureRowChanged() {
@@ -487,7 +487,7 @@ void CGRIXView::onPictureRowChanged() {
     commitPanelEdits();
     p.switchPicture(number); // commits, loads the count, restarts the undo ring
     fillOrganList();
-    panel_->showType(7);
+    panel_->showType(CPropertyPanel::kPicturePanel);
     loadPictureBitmaps(bitmaps_, p, doc_.paths().programDir);
     dirty_ = true;
 }
@@ -519,7 +519,7 @@ void CGRIXView::pictureCountChanged() {
     CProject &p = doc_.project();
     p.resetUndo();
     fillPictureList();
-    panel_->showType(7);
+    panel_->showType(CPropertyPanel::kPicturePanel);
     doc_.flags.newPicture = p.pictureCount < kMaxPictures;
     doc_.flags.deletePicture = p.pictureCount > 1;
     doc_.setModified();
