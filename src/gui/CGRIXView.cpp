@@ -400,7 +400,7 @@ void CGRIXView::onProjectReset() {
     bitmaps_.clear();
     loadPictureBitmaps(bitmaps_, doc_.project(), doc_.paths().programDir);
     fillPictureList();
-    panel_->showType(7);
+    panel_->showType(CPropertyPanel::kPicturePanel);
 }
 
 void CGRIXView::fillPictureList() {
@@ -432,7 +432,7 @@ void CGRIXView::fillOrganList() {
         const int type = organType(p.current()[static_cast<std::size_t>(i)]);
         auto *row = new QTreeWidgetItem(organList_);
         row->setText(0, QStringLiteral("  %1").arg(i));
-        row->setText(1, type >= 0 && type < 7 ? QString::fromUtf8(kOrganTypeNames[type]) : QString());
+        row->setText(1, type >= 0 && type < kOrganTypeCount ? QString::fromUtf8(kOrganTypeNames[type]) : QString());
         row->setText(2, organRowSummary(p, i));
         if (p.selectedCount != 0 && isSelected(p.current()[static_cast<std::size_t>(i)])) {
             row->setSelected(true);
@@ -466,7 +466,7 @@ void CGRIXView::showSelectionProperties() {
     if (p.selectedCount == 1 && p.focusOrgan >= 1 && p.focusOrgan <= p.organCount)
         panel_->showType(organType(p.current()[static_cast<std::size_t>(p.focusOrgan)]));
     else
-        panel_->showType(7);
+        panel_->showType(CPropertyPanel::kPicturePanel);
 }
 
 void CGRIXView::onPictureRowChanged() {
@@ -536,7 +536,7 @@ void CGRIXView::afterPictureListEdit(const char *label, const PictureListEdit &e
 void CGRIXView::pictureCountChanged() {
     const CProject &p = doc_.project();
     fillPictureList();
-    panel_->showType(7);
+    panel_->showType(CPropertyPanel::kPicturePanel);
     doc_.flags.newPicture = p.pictureCount < kMaxPictures;
     doc_.flags.deletePicture = p.pictureCount > 1;
     doc_.refreshFlags();

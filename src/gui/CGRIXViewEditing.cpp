@@ -102,8 +102,8 @@ void CGRIXView::selectTool(int tool) {
         state_.newOrganOutline = newOrganOutline(widgetToCanvas(canvas_->mapFromGlobal(QCursor::pos())));
         selectNone(p);
         syncOrganListRows();
-        if (panel_->panelType() >= 0 && panel_->panelType() <= 6)
-            panel_->showType(7);
+        if (panel_->showsOrgan())
+            panel_->showType(CPropertyPanel::kPicturePanel);
     }
     markDirty();
     frame_.updateCommandUI();
@@ -165,7 +165,7 @@ void CGRIXView::runEditCommand(int command) {
     case ID_SELECT_NONE:
         if (selectNone(p)) {
             syncOrganListRows();
-            panel_->showType(7);
+            panel_->showType(CPropertyPanel::kPicturePanel);
             markDirty();
         }
         return;

@@ -333,31 +333,31 @@ void drawTrend(Ctx &c, std::string_view record) {
 // selection outline.
 void drawOrgan(Ctx &c, const std::string &record, const OrganRect &r) {
     fill(c.p, r.left, r.top, r.right, r.bottom, Qt::white);
-    switch (organType(record)) {
-    case 0:
+    switch (static_cast<OrganType>(organType(record))) {
+    case OrganType::StaticInfo:
         drawInfo(c, record, staticText(record), r, false);
         break;
-    case 1:
+    case OrganType::DynamicInfo:
         for (int st = 0; st < dynamicInfo::kStateCount; ++st)
             if (std::string t = stateText(record, st); !t.empty()) {
                 drawInfo(c, record, t, r, true);
                 break;
             }
         break;
-    case 2:
+    case OrganType::DataDisplay:
         drawDataDisplay(c, record);
         break;
-    case 3:
+    case OrganType::FunctionKey:
         drawFunctionKey(c, record, r);
         break;
-    case 4:
+    case OrganType::IndicatorLamp:
         if (!drawStanding(c, record, lampBitmapName(record, 0), r))
             drawStanding(c, record, lampBitmapName(record, 1), r);
         break;
-    case 5:
+    case OrganType::BarGraph:
         drawBar(c, record);
         break;
-    case 6:
+    case OrganType::TrendGraph:
         drawTrend(c, record);
         break;
     default:
@@ -510,7 +510,7 @@ std::string layerKey(const std::string &record, const ActiveScreen &screen) {
     }
     if (!key.empty())
         key[0] = '0';
-    if (organType(record) == 3) {
+    if (organType(record) == OrganType::FunctionKey) {
         const int k = getField(record, functionKey::keyIndex);
         const int style = k >= 0 && k < kMaxKeys ? screen.keyStyle[static_cast<std::size_t>(k)] : 9999;
         key += '|' + std::to_string(style);
@@ -521,11 +521,11 @@ std::string layerKey(const std::string &record, const ActiveScreen &screen) {
 // Info organs drawn in inverse XOR their bitmaps into what is below them.
 bool drawsOverBackground(const std::string &record) {
     const int type = organType(record);
-    if (type != 0 && type != 1)
+    if (type != OrganType::StaticInfo && type != OrganType::DynamicInfo)
         return false;
     if ((getField(record, textAttr::attr) & 0x7) == 0)
         return false;
-    if (type == 0)
+    if (type == OrganType::StaticInfo)
         return hasBitmapTag(staticText(record));
     for (int st = 0; st < dynamicInfo::kStateCount; ++st)
         if (hasBitmapTag(stateText(record, st)))
@@ -573,7 +573,7 @@ const CanvasCache::Layer &CanvasCache::layerFor(const std::string &key, const st
         std::max(px(getField(record, textAttr::charWidth), scale), px(getField(record, textAttr::charHeight), scale));
     const int w = std::max(0, r.right - r.left), h = std::max(0, r.bottom - r.top);
     // Text may run past its box; the margin grows until nothing touches it.
-    int margin = 8 + (organType(record) <= 2 ? 2 * cell : 0);
+    int margin = 8 + (organType(record) <= OrganType::DataDisplay ? 2 * cell : 0);
     layer.direct = drawsOverBackground(record);
     while (!layer.direct) {
         const QPoint origin(r.left - margin, r.top - margin);

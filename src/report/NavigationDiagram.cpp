@@ -91,7 +91,7 @@ NavigationDiagram layoutNavigation(const CProject &project) {
         addEdge(p, getField(records[0], header::downPicture), false, "∨");
         for (int k = 1; k <= pictureOrganCountSafe(project, p); ++k) {
             const std::string &r = records[static_cast<std::size_t>(k)];
-            if (organType(r) != 3 || getField(r, functionKey::keyFunction) != 2 ||
+            if (organType(r) != OrganType::FunctionKey || getField(r, functionKey::keyFunction) != 2 ||
                 getField(r, functionKey::jumpKind) != 0)
                 continue;
             const int key = getField(r, functionKey::keyIndex);

@@ -121,7 +121,7 @@ ReportBlock keyMap(const CProject &p, int picture) {
         table("keys", {"按键", "元件", "功能", "隐形", "加密"}, " data-picture=\"" + std::to_string(picture) + "\"");
     for (int k = 1; k <= pictureOrganCountSafe(p, picture); ++k) {
         const std::string &r = records[static_cast<std::size_t>(k)];
-        if (organType(r) != 3)
+        if (organType(r) != OrganType::FunctionKey)
             continue;
         const int key = getField(r, functionKey::keyIndex);
         const std::string name = key >= 0 && key < std::min(p.screen.keyCount, kMaxKeys)

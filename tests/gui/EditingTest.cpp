@@ -254,7 +254,7 @@ void EditingTest::typedPositionSurvivesAPress() {
         e.place(ID_TOOL_LAMP, QPoint(200, 20));
         QTest::mouseClick(e.canvas, Qt::LeftButton, {}, QPoint(30, 30));
         QCOMPARE(p.focusOrgan, 1);
-        auto *xEdit = e.view->propertyPanel()->findChild<QLineEdit *>(QStringLiteral("1012"));
+        auto *xEdit = e.view->propertyPanel()->findChild<QLineEdit *>(controlName(Control::XEdit));
         QVERIFY(xEdit && xEdit->isVisible());
         xEdit->setFocus();
         xEdit->selectAll();

@@ -66,13 +66,16 @@ void MainFrameTest::toolBarsAndIcons() {
     QToolBar *main = p.frame().mainToolBar();
     QCOMPARE(main->windowTitle(), QStringLiteral("工具栏"));
     QCOMPARE(p.frame().organToolBar()->windowTitle(), QStringLiteral("元件栏"));
+    // The buttons by their command numbers (the simulator's command has none).
     QStringList order;
     for (QAction *a : main->actions())
-        order << (a->isSeparator() ? QStringLiteral("|") : a->objectName().mid(3));
+        order << (a->isSeparator()      ? QStringLiteral("|")
+                  : a->data().isValid() ? QString::number(a->data().toInt())
+                                        : a->objectName());
     QCOMPARE(
         order.join(QLatin1Char(' ')),
         QStringLiteral("32771 32772 32773 | 57635 57634 57637 57643 57644 32781 | 32791 32792 32793 32794 | "
-                       "32795 32796 32797 32798 | 32837 32801 32802 | 32799 32809 32808 | 32803 | 33104 SIMULATE"));
+                       "32795 32796 32797 32798 | 32837 32801 32802 | 32799 32809 32808 | 32803 | 33104 simulate"));
     // Every button has its own 16 x 16 image; menus show the main bar's images.
     std::set<qint64> images;
     std::size_t count = 0;

@@ -81,34 +81,37 @@ struct Bench {
         return rec();
     }
     std::string &rec() { return p().current()[static_cast<std::size_t>(p().focusOrgan)]; }
-    QLineEdit *edit(int id) { return child<QLineEdit>(panel, QByteArray::number(id).constData()); }
-    QComboBox *combo(int id) { return child<QComboBox>(panel, QByteArray::number(id).constData()); }
-    QAbstractButton *button(int id) { return child<QAbstractButton>(panel, QByteArray::number(id).constData()); }
+    QLineEdit *edit(Control id) { return child<QLineEdit>(panel, controlName(id)); }
+    QComboBox *combo(Control id) { return child<QComboBox>(panel, controlName(id)); }
+    QAbstractButton *button(Control id) { return child<QAbstractButton>(panel, controlName(id)); }
     // Replaces the text as a user would type it.
-    void type(int id, const QString &text) {
+    void type(Control id, const QString &text) {
         QLineEdit *e = edit(id);
         e->selectAll();
         QTest::keyClick(e, Qt::Key_Backspace);
         QTest::keyClicks(e, text);
     }
-    void paste(int id, const QString &text) {
+    void paste(Control id, const QString &text) {
         QLineEdit *e = edit(id);
         e->setText(text);
         emit e->textEdited(text);
     }
-    void choose(int id, int index) {
+    void choose(Control id, int index) {
         combo(id)->setCurrentIndex(index);
         emit combo(id)->activated(index);
     }
     bool editedOrgan() const { return !edited->isEmpty() && edited->last().at(0).toBool(); }
 };
 
+// The numbers of the controls shown, as the control table counts them.
 std::set<int> visibleIds(QWidget *panel) {
     std::set<int> ids;
-    for (QWidget *w : panel->findChildren<QWidget *>()) {
-        bool number = false;
-        const int id = w->objectName().toInt(&number);
-        if (number && w->isVisibleTo(panel))
+    for (int id = 1000; id < 1300; ++id) {
+        const QString name = controlName(static_cast<Control>(id));
+        if (name.isEmpty())
+            continue;
+        auto *w = panel->findChild<QWidget *>(name);
+        if (w && w->isVisibleTo(panel))
             ids.insert(id);
     }
     return ids;
@@ -188,8 +191,8 @@ void PropertyPanelTest::everyTypeShowsItsControlsAndFills() {
         QCOMPARE(b.group.title(), QString::fromUtf8(c.caption));
         QCOMPARE(visibleIds(b.panel), c.ids);
         if (c.type < 7) {
-            QCOMPARE(b.edit(1012)->text(), QStringLiteral("8"));
-            QCOMPARE(b.edit(1013)->text(), QStringLiteral("12"));
+            QCOMPARE(b.edit(Control::XEdit)->text(), QStringLiteral("8"));
+            QCOMPARE(b.edit(Control::YEdit)->text(), QStringLiteral("12"));
         }
     }
     b.panel->showType(-1);
@@ -197,84 +200,84 @@ void PropertyPanelTest::everyTypeShowsItsControlsAndFills() {
 
     // Values of a new organ of each type.
     b.add(OrganType::StaticInfo);
-    QCOMPARE(b.edit(1027)->text(), QStringLiteral("静态文字"));
-    QCOMPARE(b.combo(1022)->currentText(), QStringLiteral("8"));
-    QCOMPARE(b.combo(1024)->currentText(), QStringLiteral("16"));
-    QCOMPARE(b.combo(1020)->currentText(), QStringLiteral("宋体"));
+    QCOMPARE(b.edit(Control::TextEdit)->text(), QStringLiteral("静态文字"));
+    QCOMPARE(b.combo(Control::CharWidthCombo)->currentText(), QStringLiteral("8"));
+    QCOMPARE(b.combo(Control::CharHeightCombo)->currentText(), QStringLiteral("16"));
+    QCOMPARE(b.combo(Control::FontCombo)->currentText(), QStringLiteral("宋体"));
     b.add(OrganType::DynamicInfo);
-    auto *list = child<CEditListCtrl>(b.panel, "1038");
+    auto *list = child<CEditListCtrl>(b.panel, controlName(Control::StateList));
     QCOMPARE(list->item(0, 1)->text(), QStringLiteral("动态文字"));
     QCOMPARE(list->item(7, 0)->text(), QStringLiteral("7"));
-    QCOMPARE(b.combo(1032)->currentText(), QStringLiteral("D"));
-    QCOMPARE(b.combo(1032)->count(), 3); // every byte variable, read-only ones too
+    QCOMPARE(b.combo(Control::ByteVariableCombo)->currentText(), QStringLiteral("D"));
+    QCOMPARE(b.combo(Control::ByteVariableCombo)->count(), 3); // every byte variable, read-only ones too
     std::string &display = b.add(OrganType::DataDisplay);
-    QCOMPARE(b.edit(1049)->text(), QStringLiteral("5"));
-    QCOMPARE(b.edit(1058)->text(), QStringLiteral("0"));
-    QVERIFY(b.button(1045)->isChecked());
+    QCOMPARE(b.edit(Control::DigitsEdit)->text(), QStringLiteral("5"));
+    QCOMPARE(b.edit(Control::UpperEdit)->text(), QStringLiteral("0"));
+    QVERIFY(b.button(Control::DecimalRadio)->isChecked());
     setField(display, dataDisplay::engLower, -7); // signed 32-bit shown signed
     b.panel->showType(2);
-    QCOMPARE(b.edit(1063)->text(), QStringLiteral("-7"));
+    QCOMPARE(b.edit(Control::EngLowerEdit)->text(), QStringLiteral("-7"));
     b.add(OrganType::FunctionKey);
-    QCOMPARE(b.combo(1088)->count(), b.p().screen.keyCount);
-    QCOMPARE(b.combo(1088)->currentIndex(), 0);
-    QCOMPARE(b.combo(1033)->count(), 2); // writable bit variables
-    QVERIFY(b.button(1089)->isChecked());
+    QCOMPARE(b.combo(Control::KeyCombo)->count(), b.p().screen.keyCount);
+    QCOMPARE(b.combo(Control::KeyCombo)->currentIndex(), 0);
+    QCOMPARE(b.combo(Control::BitVariableCombo)->count(), 2); // writable bit variables
+    QVERIFY(b.button(Control::SetCoilRadio)->isChecked());
     b.add(OrganType::IndicatorLamp);
-    QCOMPARE(b.edit(1067)->text(), QStringLiteral("L0000"));
-    QCOMPARE(b.edit(1066)->text(), QStringLiteral("L0001"));
-    QVERIFY(b.edit(1066)->isReadOnly());
+    QCOMPARE(b.edit(Control::State0Edit)->text(), QStringLiteral("L0000"));
+    QCOMPARE(b.edit(Control::State1Edit)->text(), QStringLiteral("L0001"));
+    QVERIFY(b.edit(Control::State1Edit)->isReadOnly());
     b.add(OrganType::BarGraph);
-    QVERIFY(b.edit(1058)->isEnabled()); // not left disabled by the data display before
-    QCOMPARE(b.edit(1016)->text(), QStringLiteral("16"));
-    QCOMPARE(b.edit(1017)->text(), QStringLiteral("48"));
-    QCOMPARE(b.combo(1070)->currentText(), QStringLiteral("向上"));
+    QVERIFY(b.edit(Control::UpperEdit)->isEnabled()); // not left disabled by the data display before
+    QCOMPARE(b.edit(Control::WidthEdit)->text(), QStringLiteral("16"));
+    QCOMPARE(b.edit(Control::HeightEdit)->text(), QStringLiteral("48"));
+    QCOMPARE(b.combo(Control::DirectionCombo)->currentText(), QStringLiteral("向上"));
     b.add(OrganType::TrendGraph);
-    QCOMPARE(b.edit(1075)->text(), QStringLiteral("20"));
-    QCOMPARE(b.edit(1079)->text(), QStringLiteral("5"));
+    QCOMPARE(b.edit(Control::PointsEdit)->text(), QStringLiteral("20"));
+    QCOMPARE(b.edit(Control::IntervalEdit)->text(), QStringLiteral("5"));
     b.panel->showType(7);
-    QCOMPARE(b.edit(1081)->text(), QStringLiteral("画面描述"));
+    QCOMPARE(b.edit(Control::DescriptionEdit)->text(), QStringLiteral("画面描述"));
     QVERIFY(b.edited->isEmpty()); // filling writes nothing
 }
 
 void PropertyPanelTest::numericEditsFilterAndWrite_data() {
     QTest::addColumn<int>("type");
-    QTest::addColumn<int>("id");
+    QTest::addColumn<Control>("id");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("pos");
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("stored"); // empty: the record keeps its value
-    QTest::newRow("x: a letter after 12") << 0 << 1012 << "12a"
+    QTest::newRow("x: a letter after 12") << 0 << Control::XEdit << "12a"
                                           << "12" << 3 << 4 << "";
-    QTest::newRow("x: cleared") << 0 << 1012 << ""
+    QTest::newRow("x: cleared") << 0 << Control::XEdit << ""
                                 << "0" << 3 << 4 << "";
-    QTest::newRow("digits above 8") << 2 << 1049 << "9"
+    QTest::newRow("digits above 8") << 2 << Control::DigitsEdit << "9"
                                     << "8" << 24 << 1 << "8";
-    QTest::newRow("digits empty") << 2 << 1049 << ""
+    QTest::newRow("digits empty") << 2 << Control::DigitsEdit << ""
                                   << "1" << 24 << 1 << "1";
-    QTest::newRow("decimals up to digits") << 2 << 1051 << "7"
+    QTest::newRow("decimals up to digits") << 2 << Control::DecimalsEdit << "7"
                                            << "5" << 25 << 1 << "5";
-    QTest::newRow("octal address: 8 refused") << 4 << 1035 << "78"
+    QTest::newRow("octal address: 8 refused") << 4 << Control::AddressEdit << "78"
                                               << "7" << 12 << 4 << "0007";
-    QTest::newRow("octal address clamped") << 4 << 1035 << "100"
+    QTest::newRow("octal address clamped") << 4 << Control::AddressEdit << "100"
                                            << "77" << 12 << 4 << "003f";
-    QTest::newRow("address above end") << 1 << 1035 << "300"
+    QTest::newRow("address above end") << 1 << Control::AddressEdit << "300"
                                        << "255" << 19 << 4 << "00ff";
-    QTest::newRow("trend points") << 6 << 1075 << "200"
+    QTest::newRow("trend points") << 6 << Control::PointsEdit << "200"
                                   << "94" << 43 << 4 << "005e";
-    QTest::newRow("trend interval") << 6 << 1079 << "12000"
+    QTest::newRow("trend interval") << 6 << Control::IntervalEdit << "12000"
                                     << "9999" << 47 << 4 << "270f";
-    QTest::newRow("jump picture") << 3 << 1107 << "300"
+    QTest::newRow("jump picture") << 3 << Control::JumpPictureEdit << "300"
                                   << "255" << 34 << 2 << "ff";
-    QTest::newRow("up picture") << 7 << 1083 << "70"
+    QTest::newRow("up picture") << 7 << Control::UpPictureEdit << "70"
                                 << "64" << 0 << 2 << "40";
-    QTest::newRow("down picture: the emptied edit shows 1") << 7 << 1085 << "3"
+    QTest::newRow("down picture: the emptied edit shows 1") << 7 << Control::DownPictureEdit << "3"
                                                             << "13" << 2 << 2 << "0d";
 }
 
 void PropertyPanelTest::numericEditsFilterAndWrite() {
     QFETCH(int, type);
-    QFETCH(int, id);
+    QFETCH(Control, id);
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QFETCH(int, pos);
@@ -298,105 +301,105 @@ void PropertyPanelTest::numericEditsFilterAndWrite() {
 void PropertyPanelTest::positionEditsSnapOrRefuse() {
     Bench b;                                            // 192 x 64 dots at 2.25, spacing 4
     std::string &r = b.add(OrganType::BarGraph, 20, 8); // 16 x 48 dots
-    b.type(1012, "13");
+    b.type(Control::XEdit, "13");
     QCOMPARE(text(r, organ::x), std::string("0014")); // typing alone writes nothing
-    QTest::keyClick(b.edit(1012), Qt::Key_Return);
+    QTest::keyClick(b.edit(Control::XEdit), Qt::Key_Return);
     QCOMPARE(text(r, organ::x), std::string("000c"));
-    QCOMPARE(b.edit(1012)->text(), QStringLiteral("12"));
-    QCOMPARE(b.edit(1012)->selectedText(), QStringLiteral("12"));
+    QCOMPARE(b.edit(Control::XEdit)->text(), QStringLiteral("12"));
+    QCOMPARE(b.edit(Control::XEdit)->selectedText(), QStringLiteral("12"));
     QVERIFY(b.editedOrgan());
 
     // 20 + 48 dots would leave the canvas: the edit returns to the stored value.
-    b.type(1013, "20");
+    b.type(Control::YEdit, "20");
     b.panel->commitPendingEdit();
     QCOMPARE(text(r, organ::y), std::string("0008"));
-    QCOMPARE(b.edit(1013)->text(), QStringLiteral("8"));
-    b.type(1013, "16");
+    QCOMPARE(b.edit(Control::YEdit)->text(), QStringLiteral("8"));
+    b.type(Control::YEdit, "16");
     b.panel->commitPendingEdit();
     QCOMPARE(text(r, organ::y), std::string("0010"));
     // A commit without a pending edit changes nothing.
-    b.edit(1012)->setText("40");
+    b.edit(Control::XEdit)->setText("40");
     b.panel->commitPendingEdit();
     QCOMPARE(text(r, organ::x), std::string("000c"));
 
     // Leaving the edit commits it, as the focus moves on.
     b.group.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&b.group));
-    b.edit(1012)->setFocus();
-    QTRY_VERIFY(b.edit(1012)->hasFocus());
-    b.type(1012, "30");
-    b.edit(1013)->setFocus();
+    b.edit(Control::XEdit)->setFocus();
+    QTRY_VERIFY(b.edit(Control::XEdit)->hasFocus());
+    b.type(Control::XEdit, "30");
+    b.edit(Control::YEdit)->setFocus();
     QTRY_COMPARE(text(r, organ::x), std::string("001c"));
 
     b.panel->refreshPositions(44, 4);
-    QCOMPARE(b.edit(1012)->text(), QStringLiteral("44"));
-    QCOMPARE(b.edit(1013)->text(), QStringLiteral("4"));
+    QCOMPARE(b.edit(Control::XEdit)->text(), QStringLiteral("44"));
+    QCOMPARE(b.edit(Control::YEdit)->text(), QStringLiteral("4"));
 }
 
 void PropertyPanelTest::graphSizeEdits() {
     Bench b;
     std::string &bar = b.add(OrganType::BarGraph);
-    b.type(1016, "19");
+    b.type(Control::WidthEdit, "19");
     b.panel->commitPendingEdit();
     QCOMPARE(text(bar, graph::width), std::string("0010"));
-    b.type(1016, "15"); // 12 dots = 27 pixels, below 36
+    b.type(Control::WidthEdit, "15"); // 12 dots = 27 pixels, below 36
     b.panel->commitPendingEdit();
     QCOMPARE(text(bar, graph::width), std::string("0010"));
-    QCOMPARE(b.edit(1016)->text(), QStringLiteral("16"));
-    b.type(1017, "64");
-    QTest::keyClick(b.edit(1017), Qt::Key_Enter);
+    QCOMPARE(b.edit(Control::WidthEdit)->text(), QStringLiteral("16"));
+    b.type(Control::HeightEdit, "64");
+    QTest::keyClick(b.edit(Control::HeightEdit), Qt::Key_Enter);
     QCOMPARE(text(bar, graph::height), std::string("0040"));
 
     std::string &trend = b.add(OrganType::TrendGraph);
-    b.type(1075, "90");
-    b.type(1016, "40");
+    b.type(Control::PointsEdit, "90");
+    b.type(Control::WidthEdit, "40");
     b.panel->commitPendingEdit();
     QCOMPARE(text(trend, graph::width), std::string("0028"));
     QCOMPARE(text(trend, graph::points), std::string("0026"));
-    QCOMPARE(b.edit(1075)->text(), QStringLiteral("38"));
+    QCOMPARE(b.edit(Control::PointsEdit)->text(), QStringLiteral("38"));
 }
 
 void PropertyPanelTest::limitPairsAreNormalised() {
     Bench b;
     std::string &r = b.add(OrganType::DataDisplay); // variable D, -100..100, one unit, unsigned
-    b.button(1052)->click();                        // settable, with limits
-    b.button(1054)->click();
-    b.type(1058, "50a");
-    QCOMPARE(b.edit(1058)->text(), QStringLiteral("50"));
-    b.type(1058, "500");
-    b.type(1059, "-5");
+    b.button(Control::SettableCheck)->click();      // settable, with limits
+    b.button(Control::LimitCheck)->click();
+    b.type(Control::UpperEdit, "50a");
+    QCOMPARE(b.edit(Control::UpperEdit)->text(), QStringLiteral("50"));
+    b.type(Control::UpperEdit, "500");
+    b.type(Control::LowerEdit, "-5");
     b.panel->commitPendingEdit();
     QCOMPARE(text(r, dataDisplay::inputUpper), std::string("000000c8"));
     QCOMPARE(text(r, dataDisplay::inputLower), std::string("00000000"));
-    QCOMPARE(b.edit(1058)->text(), QStringLiteral("200"));
-    QCOMPARE(b.edit(1059)->text(), QStringLiteral("0"));
+    QCOMPARE(b.edit(Control::UpperEdit)->text(), QStringLiteral("200"));
+    QCOMPARE(b.edit(Control::LowerEdit)->text(), QStringLiteral("0"));
 
     // Signed now: the pair is normalised again at once, into -100..100.
-    b.button(1047)->click();
+    b.button(Control::SignedCheck)->click();
     QCOMPARE(text(r, dataDisplay::isSigned), std::string("1"));
-    QCOMPARE(b.edit(1058)->text(), QStringLiteral("100"));
-    b.type(1059, "-300");
-    QTest::keyClick(b.edit(1059), Qt::Key_Return);
+    QCOMPARE(b.edit(Control::UpperEdit)->text(), QStringLiteral("100"));
+    b.type(Control::LowerEdit, "-300");
+    QTest::keyClick(b.edit(Control::LowerEdit), Qt::Key_Return);
     QCOMPARE(text(r, dataDisplay::inputLower), std::string("ffffff9c"));
-    // HEX/BCD shows the input pair unsigned again; 1047 is disabled.
-    b.button(1046)->click();
+    // HEX/BCD shows the input pair unsigned again; the signed check is disabled.
+    b.button(Control::HexBcdRadio)->click();
     QCOMPARE(text(r, dataDisplay::displayMode), std::string("1"));
     QCOMPARE(text(r, dataDisplay::inputLower), std::string("00000000"));
-    QVERIFY(!b.button(1047)->isEnabled());
+    QVERIFY(!b.button(Control::SignedCheck)->isEnabled());
     // The engineering pair stays signed; a lower limit above the upper follows it.
-    b.choose(1055, 1);
-    b.type(1062, "-20");
-    b.type(1063, "30");
+    b.choose(Control::DataKindCombo, 1);
+    b.type(Control::EngUpperEdit, "-20");
+    b.type(Control::EngLowerEdit, "30");
     b.panel->commitPendingEdit();
     QCOMPARE(text(r, dataDisplay::engUpper), std::string("ffffffec"));
     QCOMPARE(text(r, dataDisplay::engLower), std::string("ffffffec"));
 
     // Bar graph on the two-unit variable V (units of one byte): 0..65535 unsigned.
     std::string &bar = b.add(OrganType::BarGraph);
-    b.choose(1032, 1);
-    b.choose(1037, 1);
+    b.choose(Control::ByteVariableCombo, 1);
+    b.choose(Control::UnitCountCombo, 1);
     QCOMPARE(text(bar, graph::unitCount), std::string("2"));
-    b.type(1058, "70000");
+    b.type(Control::UpperEdit, "70000");
     b.panel->commitPendingEdit();
     QCOMPARE(text(bar, graph::fullScale), std::string("0000ffff"));
 }
@@ -404,70 +407,71 @@ void PropertyPanelTest::limitPairsAreNormalised() {
 void PropertyPanelTest::dataDisplayEnablingFollowsChecks() {
     Bench b;
     std::string &r = b.add(OrganType::DataDisplay);
-    auto enabled = [&b](std::initializer_list<int> ids) {
+    auto enabled = [&b](std::initializer_list<Control> ids) {
         QString s;
-        for (int id : ids)
-            s += b.panel->findChild<QWidget *>(QString::number(id))->isEnabled() ? '1' : '0';
+        for (Control id : ids)
+            s += b.panel->findChild<QWidget *>(controlName(id))->isEnabled() ? '1' : '0';
         return s;
     };
-    const auto ids = {1052, 1053, 1054, 1055, 1058, 1059, 1062, 1063};
+    const auto ids = {Control::SettableCheck, Control::EncryptedCheck, Control::LimitCheck,   Control::DataKindCombo,
+                      Control::UpperEdit,     Control::LowerEdit,      Control::EngUpperEdit, Control::EngLowerEdit};
     QCOMPARE(enabled(ids), QStringLiteral("10000000"));
-    b.button(1052)->click();
+    b.button(Control::SettableCheck)->click();
     QCOMPARE(text(r, dataDisplay::settable), std::string("1"));
     QCOMPARE(enabled(ids), QStringLiteral("11100000"));
-    b.button(1054)->click();
+    b.button(Control::LimitCheck)->click();
     QCOMPARE(enabled(ids), QStringLiteral("11111100"));
-    b.choose(1055, 1);
+    b.choose(Control::DataKindCombo, 1);
     QCOMPARE(text(r, dataDisplay::dataKind), std::string("1"));
     QCOMPARE(enabled(ids), QStringLiteral("11111111"));
-    b.button(1053)->click();
+    b.button(Control::EncryptedCheck)->click();
     QCOMPARE(text(r, dataDisplay::encrypted), std::string("1"));
-    b.button(1052)->click();
+    b.button(Control::SettableCheck)->click();
     QCOMPARE(enabled(ids), QStringLiteral("10000000"));
     // A read-only variable allows no setting at all.
-    b.choose(1032, 2);
-    QCOMPARE(b.combo(1032)->currentText(), QStringLiteral("R"));
+    b.choose(Control::ByteVariableCombo, 2);
+    QCOMPARE(b.combo(Control::ByteVariableCombo)->currentText(), QStringLiteral("R"));
     QCOMPARE(enabled(ids), QStringLiteral("00000000"));
-    QVERIFY(!b.combo(1037)->isEnabled());
+    QVERIFY(!b.combo(Control::UnitCountCombo)->isEnabled());
 }
 
 void PropertyPanelTest::variableChangeResetsAddressAndValues() {
     Bench b;
     std::string &r = b.add(OrganType::DataDisplay);
-    b.type(1035, "77");
+    b.type(Control::AddressEdit, "77");
     QCOMPARE(text(r, dataDisplay::address), std::string("004d"));
     b.p().variables[1].lower = 5;
-    b.choose(1032, 1);
+    b.choose(Control::ByteVariableCombo, 1);
     QCOMPARE(text(r, dataDisplay::varOrdinal), std::string("1"));
     QCOMPARE(b.p().currentVar, 1);
     QCOMPARE(text(r, dataDisplay::address), std::string("000a"));
-    QCOMPARE(b.edit(1035)->text(), QStringLiteral("10"));
+    QCOMPARE(b.edit(Control::AddressEdit)->text(), QStringLiteral("10"));
     for (OrganField f :
          {dataDisplay::inputUpper, dataDisplay::inputLower, dataDisplay::engUpper, dataDisplay::engLower})
         QCOMPARE(text(r, f), std::string("00000005"));
-    QVERIFY(b.combo(1037)->isEnabled());
+    QVERIFY(b.combo(Control::UnitCountCombo)->isEnabled());
     // V is not named D: its last address is left for the second unit.
-    b.type(1035, "99");
-    QCOMPARE(b.edit(1035)->text(), QStringLiteral("98"));
+    b.type(Control::AddressEdit, "99");
+    QCOMPARE(b.edit(Control::AddressEdit)->text(), QStringLiteral("98"));
     // Two units at the last address move one back.
-    b.choose(1037, 0);
+    b.choose(Control::UnitCountCombo, 0);
     setField(r, dataDisplay::address, 99);
-    b.choose(1037, 1);
+    b.choose(Control::UnitCountCombo, 1);
     QCOMPARE(text(r, dataDisplay::address), std::string("0062"));
-    QCOMPARE(b.edit(1035)->text(), QStringLiteral("98"));
+    QCOMPARE(b.edit(Control::AddressEdit)->text(), QStringLiteral("98"));
 }
 
 void PropertyPanelTest::barDirectionSwapsSides() {
     Bench b;
     std::string &r = b.add(OrganType::BarGraph);
-    b.choose(1070, 1); // down: still vertical
+    b.choose(Control::DirectionCombo, 1); // down: still vertical
     QCOMPARE(text(r, graph::width), std::string("0010"));
-    b.choose(1070, 2); // left
+    b.choose(Control::DirectionCombo, 2); // left
     QCOMPARE(text(r, graph::direction), std::string("2"));
     QCOMPARE(text(r, graph::width), std::string("0030"));
     QCOMPARE(text(r, graph::height), std::string("0010"));
-    QCOMPARE(b.edit(1016)->text(), QStringLiteral("48"));
-    QCOMPARE(b.edit(1017)->text(), QStringLiteral("16"));
+    QCOMPARE(b.edit(Control::WidthEdit)->text(), QStringLiteral("48"));
+    QCOMPARE(b.edit(Control::HeightEdit)->text(), QStringLiteral("16"));
 }
 
 void PropertyPanelTest::vectorFontMode() {
@@ -476,23 +480,23 @@ void PropertyPanelTest::vectorFontMode() {
     std::string &r = b.add(OrganType::StaticInfo);
     setStaticText(r, "<i>U0001</i>");
     b.panel->showType(0);
-    b.button(1261)->click();
+    b.button(Control::VectorCheck)->click();
     QCOMPARE(b.program.prompter.messages.last(), refused);
-    QVERIFY(!b.button(1261)->isChecked());
+    QVERIFY(!b.button(Control::VectorCheck)->isChecked());
     QCOMPARE(text(r, textAttr::attr), std::string("0"));
 
     setStaticText(r, "AB");
     b.panel->showType(0);
-    b.button(1261)->click();
+    b.button(Control::VectorCheck)->click();
     QCOMPARE(text(r, textAttr::attr), std::string("8"));
     QCOMPARE(text(r, textAttr::charWidth), std::string("08"));
-    QVERIFY(!b.combo(1022)->isEnabled());
-    QVERIFY(!b.button(1029)->isEnabled());
-    QVERIFY(b.button(1262)->isEnabled());
+    QVERIFY(!b.combo(Control::CharWidthCombo)->isEnabled());
+    QVERIFY(!b.button(Control::AddBitmapButton)->isEnabled());
+    QVERIFY(b.button(Control::VectorSizeButton)->isEnabled());
     // A tag typed in vector mode is refused and the text stays.
-    b.paste(1027, QStringLiteral("AB<i>U0001</i>"));
+    b.paste(Control::TextEdit, QStringLiteral("AB<i>U0001</i>"));
     QCOMPARE(b.program.prompter.messages.size(), 2);
-    QCOMPARE(b.edit(1027)->text(), QStringLiteral("AB"));
+    QCOMPARE(b.edit(Control::TextEdit)->text(), QStringLiteral("AB"));
     QCOMPARE(staticText(r), std::string("AB"));
 
     // The font dialog's height: odd raised by one, width half of it.
@@ -501,37 +505,37 @@ void PropertyPanelTest::vectorFontMode() {
         offered = initial;
         return -19;
     });
-    b.button(1262)->click();
+    b.button(Control::VectorSizeButton)->click();
     QCOMPARE(offered.pixelSize(), 16);
     QCOMPARE(text(r, textAttr::charHeight), std::string("14"));
     QCOMPARE(text(r, textAttr::charWidth), std::string("0a"));
 
     // Leaving vector mode takes the cell size from the combos again.
-    b.combo(1024)->setCurrentIndex(5);
-    b.button(1261)->click();
+    b.combo(Control::CharHeightCombo)->setCurrentIndex(5);
+    b.button(Control::VectorCheck)->click();
     QCOMPARE(text(r, textAttr::attr), std::string("0"));
     QCOMPARE(text(r, textAttr::charHeight), std::string("18"));
     QCOMPARE(text(r, textAttr::charWidth), std::string("08"));
-    QVERIFY(b.combo(1022)->isEnabled());
+    QVERIFY(b.combo(Control::CharWidthCombo)->isEnabled());
 
     // Reverse display keeps the other bits.
     setField(r, textAttr::attr, 0x8);
-    b.button(1260)->click();
+    b.button(Control::ReverseCheck)->click();
     QCOMPARE(text(r, textAttr::attr), std::string("9"));
-    b.button(1260)->click();
+    b.button(Control::ReverseCheck)->click();
     QCOMPARE(text(r, textAttr::attr), std::string("8"));
 }
 
 void PropertyPanelTest::staticTextCutAndBitmapTag() {
     Bench b;
     std::string &r = b.add(OrganType::StaticInfo);
-    b.paste(1027, QStringLiteral("AB中"));
+    b.paste(Control::TextEdit, QStringLiteral("AB中"));
     QCOMPARE(r.substr(18), "04AB" + gbk("中"));
     QVERIFY(b.editedOrgan());
     // 70 double-byte characters after one letter: cut to 127 bytes, never half a character.
-    b.paste(1027, QStringLiteral("a") + QString(70, QChar(0x4e2d)));
+    b.paste(Control::TextEdit, QStringLiteral("a") + QString(70, QChar(0x4e2d)));
     QCOMPARE(getField(r, staticInfo::textLen), 127);
-    QCOMPARE(b.edit(1027)->text().size(), 64);
+    QCOMPARE(b.edit(Control::TextEdit)->text().size(), 64);
 
     // A user bitmap: the tag is appended and the bitmap list follows the text.
     const std::string dir = b.program.doc().paths().programDir;
@@ -540,12 +544,12 @@ void PropertyPanelTest::staticTextCutAndBitmapTag() {
     QVERIFY(writeFileAtomic(dir + "user.lib", formatStyleLibrary({lampStyle(1), lampStyle(2)})).ok());
     QVERIFY(writeStyleIndex(dir, index).ok());
     b.panel->setStyleChooser([](int kind) { return kind == 2 ? std::string("U0001") : std::string(); });
-    b.paste(1027, QStringLiteral("AB"));
-    b.button(1029)->click();
+    b.paste(Control::TextEdit, QStringLiteral("AB"));
+    b.button(Control::AddBitmapButton)->click();
     QCOMPARE(staticText(r), std::string("AB<i>U0001</i>"));
-    QCOMPARE(b.edit(1027)->text(), QStringLiteral("AB<i>U0001</i>"));
+    QCOMPARE(b.edit(Control::TextEdit)->text(), QStringLiteral("AB<i>U0001</i>"));
     QVERIFY(b.bitmaps.find("U0001") >= 0);
-    b.paste(1027, QStringLiteral("AB"));
+    b.paste(Control::TextEdit, QStringLiteral("AB"));
     QCOMPARE(b.bitmaps.find("U0001"), -1);
 }
 
@@ -567,9 +571,9 @@ void PropertyPanelTest::lampStyleUpdatesRecordAndBitmaps() {
         list->setCurrentItem(list->topLevelItem(2));
         grix::test::clickButton(modal, "okButton");
     });
-    b.button(1068)->click();
+    b.button(Control::State1StyleButton)->click();
     QCOMPARE(text(r, lamp::style1), std::string("0002"));
-    QCOMPARE(b.edit(1066)->text(), QStringLiteral("L0002"));
+    QCOMPARE(b.edit(Control::State1Edit)->text(), QStringLiteral("L0002"));
     QVERIFY(b.bitmaps.find("L0002") >= 0);
     QCOMPARE(b.bitmaps.find("L0001"), -1); // no other organ uses it
     QVERIFY(b.bitmaps.find("L0000") >= 0);
@@ -580,26 +584,26 @@ void PropertyPanelTest::lampStyleUpdatesRecordAndBitmaps() {
         askedKind = kind;
         return std::string("L0002");
     });
-    b.button(1069)->click(); // state 0 takes the same style: one bitmap for both
+    b.button(Control::State0StyleButton)->click(); // state 0 takes the same style: one bitmap for both
     QCOMPARE(askedKind, 0);
     QCOMPARE(text(r, lamp::style0), std::string("0002"));
-    QCOMPARE(b.edit(1067)->text(), QStringLiteral("L0002"));
+    QCOMPARE(b.edit(Control::State0Edit)->text(), QStringLiteral("L0002"));
     QCOMPARE(b.bitmaps.count(), 1);
 
     // A full list refuses a new bitmap with the limit message and changes nothing.
     b.panel->setStyleChooser([](int) { return std::string("L0001"); });
     for (int i = 0; b.bitmaps.count() < BitmapList::kCapacity; ++i)
         b.bitmaps.add({"U" + std::to_string(9000 + i), 1, 1, {1}});
-    b.button(1069)->click();
+    b.button(Control::State0StyleButton)->click();
     QCOMPARE(b.program.prompter.messages.last(), QStringLiteral("一个画面内不同种类位图数不得超过100个!"));
     QCOMPARE(text(r, lamp::style0), std::string("0002"));
-    QCOMPARE(b.edit(1067)->text(), QStringLiteral("L0002"));
+    QCOMPARE(b.edit(Control::State0Edit)->text(), QStringLiteral("L0002"));
 }
 
 void PropertyPanelTest::stateListEditWaitsForCommit() {
     Bench b;
     std::string &r = b.add(OrganType::DynamicInfo);
-    auto *list = child<CEditListCtrl>(b.panel, "1038");
+    auto *list = child<CEditListCtrl>(b.panel, controlName(Control::StateList));
     auto editRow = [&](int row, const QString &typed) {
         list->editCell(row);
         QVERIFY(b.panel->editingStateList());
@@ -648,40 +652,40 @@ void PropertyPanelTest::functionKeyFunctionsAndKeys() {
     std::string &r = b.add(OrganType::FunctionKey);
     QVERIFY(p.screen.keyCount >= 2);
     // Set register: the byte variable of the sub-panel, its set value range 0..200.
-    b.button(1090)->click();
+    b.button(Control::SetRegisterRadio)->click();
     QCOMPARE(text(r, functionKey::keyFunction), std::string("1"));
-    QVERIFY(b.combo(1032)->isVisibleTo(b.panel));
-    QVERIFY(!b.combo(1033)->isVisibleTo(b.panel));
-    QCOMPARE(b.combo(1032)->count(), 2); // writable byte variables only
-    b.type(1101, "250");
+    QVERIFY(b.combo(Control::ByteVariableCombo)->isVisibleTo(b.panel));
+    QVERIFY(!b.combo(Control::BitVariableCombo)->isVisibleTo(b.panel));
+    QCOMPARE(b.combo(Control::ByteVariableCombo)->count(), 2); // writable byte variables only
+    b.type(Control::SetValueEdit, "250");
     QCOMPARE(text(r, functionKey::setValue), std::string("00c8"));
     // Jump: resource group hidden, alarm picture disables the picture number.
-    b.button(1091)->click();
-    QVERIFY(!b.panel->findChild<QWidget *>("1030")->isVisibleTo(b.panel));
-    QVERIFY(b.edit(1107)->isVisibleTo(b.panel));
-    b.button(1106)->click();
+    b.button(Control::JumpRadio)->click();
+    QVERIFY(!b.panel->findChild<QWidget *>(controlName(Control::ResourceGroup))->isVisibleTo(b.panel));
+    QVERIFY(b.edit(Control::JumpPictureEdit)->isVisibleTo(b.panel));
+    b.button(Control::JumpAlarmRadio)->click();
     QCOMPARE(text(r, functionKey::jumpKind), std::string("1"));
-    QVERIFY(!b.edit(1107)->isEnabled());
-    b.button(1092)->click();
-    b.button(1103)->click();
+    QVERIFY(!b.edit(Control::JumpPictureEdit)->isEnabled());
+    b.button(Control::RationRadio)->click();
+    b.button(Control::RationDownloadRadio)->click();
     QCOMPARE(text(r, functionKey::rationDir), std::string("1"));
-    b.button(1093)->click();
+    b.button(Control::HiddenCheck)->click();
     QCOMPARE(text(r, functionKey::hidden), std::string("1"));
     QCOMPARE(r.size(), functionKey::kLength);
 
     // Another key, and a key style of 1000 or more.
-    b.choose(1088, 1);
+    b.choose(Control::KeyCombo, 1);
     QCOMPARE(text(r, functionKey::keyIndex), std::string("0001"));
     b.panel->setStyleChooser([](int kind) { return kind == 1 ? std::string("H1000") : std::string(); });
-    b.button(1039)->click();
+    b.button(Control::KeyStyleButton)->click();
     QCOMPARE(p.screen.keyStyle[1], 1000);
     QCOMPARE(b.edited->last().at(0).toBool(), false);
     // A full bitmap list keeps the old key.
     for (int i = 0; b.bitmaps.count() < BitmapList::kCapacity; ++i)
         b.bitmaps.add({"U" + std::to_string(9000 + i), 1, 1, {1}});
-    b.choose(1088, 0);
+    b.choose(Control::KeyCombo, 0);
     QCOMPARE(text(r, functionKey::keyIndex), std::string("0001"));
-    QCOMPARE(b.combo(1088)->currentIndex(), 1);
+    QCOMPARE(b.combo(Control::KeyCombo)->currentIndex(), 1);
 }
 
 void PropertyPanelTest::pictureDescriptionWritesHeader() {
@@ -689,22 +693,22 @@ void PropertyPanelTest::pictureDescriptionWritesHeader() {
     QSignalSpy described(b.panel, &CPropertyPanel::pictureDescriptionChanged);
     b.panel->showType(7);
     std::string &h = b.p().current()[0];
-    b.paste(1081, QStringLiteral("主画面"));
+    b.paste(Control::DescriptionEdit, QStringLiteral("主画面"));
     QCOMPARE(headerDescription(h), gbk("主画面"));
     QCOMPARE(text(h, header::descLen), std::string("06"));
     QCOMPARE(described.count(), 1);
     QCOMPARE(b.edited->last().at(0).toBool(), false);
-    b.paste(1081, QString());
-    QCOMPARE(b.edit(1081)->text(), QStringLiteral("画面描述"));
+    b.paste(Control::DescriptionEdit, QString());
+    QCOMPARE(b.edit(Control::DescriptionEdit)->text(), QStringLiteral("画面描述"));
     QCOMPARE(headerDescription(h), gbk("画面描述"));
     // 130 bytes of double-byte characters: 64 bytes kept.
-    b.paste(1081, QString(65, QChar(0x4e2d)));
+    b.paste(Control::DescriptionEdit, QString(65, QChar(0x4e2d)));
     QCOMPARE(getField(h, header::descLen), 64);
-    QCOMPARE(b.edit(1081)->text().size(), 32);
+    QCOMPARE(b.edit(Control::DescriptionEdit)->text().size(), 32);
     QCOMPARE(described.count(), 3);
     // A character without a GBK form is refused.
-    b.paste(1081, QStringLiteral("\U0001F600"));
-    QCOMPARE(b.edit(1081)->text().size(), 32);
+    b.paste(Control::DescriptionEdit, QStringLiteral("\U0001F600"));
+    QCOMPARE(b.edit(Control::DescriptionEdit)->text().size(), 32);
 }
 
 QTEST_MAIN(PropertyPanelTest)

@@ -20,6 +20,7 @@
 #include "gui/CMainFrame.h"
 #include "gui/Commands.h"
 #include "gui/download/CProjectDownloadDlg.h"
+#include "gui/property/PropertyControls.h"
 #include "support/Person.h"
 
 #include <QAction>
@@ -276,7 +277,7 @@ void ScenarioTest::typedValueIsCommittedByEveryCommand() {
     QVERIFY(u.frame().windowTitle().endsWith(QStringLiteral("[*]")));
     QVERIFY(!u.frame().isWindowModified());
 
-    u.typeInto("1012", QStringLiteral("40"));
+    u.typeInto(Control::XEdit, QStringLiteral("40"));
     if (how == 0) // Save is offered for the typed value
         QVERIFY(u.frame().action(ID_FILE_SAVE)->isEnabled());
     const auto saved = [&] {
@@ -494,9 +495,9 @@ void ScenarioTest::organListTellsOrgansApart() {
     QTreeWidget *list = u.view().organList();
     QCOMPARE(list->headerItem()->text(2), QStringLiteral("内容"));
     u.place(0, QPoint(1, 1));
-    u.typeInto("1027", QStringLiteral("AB"));
+    u.typeInto(Control::TextEdit, QStringLiteral("AB"));
     u.place(2, QPoint(0, 40));
-    u.typeInto("1035", QStringLiteral("100"));
+    u.typeInto(Control::AddressEdit, QStringLiteral("100"));
     u.place(4, QPoint(200, 0));
     u.place(3, QPoint(250, 0));
     u.place(5, QPoint(300, 0));
@@ -514,23 +515,23 @@ void ScenarioTest::outOfRangeValueSaysWhy() {
     u.place(4, kLampA);
     QStatusBar *bar = u.frame().statusBar();
     // A position off the canvas returns to the stored one, and the bar says why.
-    u.typeInto("1012", QStringLiteral("400"));
+    u.typeInto(Control::XEdit, QStringLiteral("400"));
     u.key(Qt::Key_Return);
     QCOMPARE(xOf(p, 1), 8);
-    QCOMPARE(child<QLineEdit>(&u.view(), "1012")->text(), QStringLiteral("8"));
+    QCOMPARE(child<QLineEdit>(&u.view(), controlName(Control::XEdit))->text(), QStringLiteral("8"));
     QCOMPARE(bar->currentMessage(), QStringLiteral("位置超出屏绘区,可接受 0 至 176"));
     // A clamped number says which range it accepts.
     u.place(2, QPoint(200, 60));
-    u.typeInto("1049", QStringLiteral("9"));
-    QCOMPARE(child<QLineEdit>(&u.view(), "1049")->text(), QStringLiteral("8"));
+    u.typeInto(Control::DigitsEdit, QStringLiteral("9"));
+    QCOMPARE(child<QLineEdit>(&u.view(), controlName(Control::DigitsEdit))->text(), QStringLiteral("8"));
     QCOMPARE(bar->currentMessage(), QStringLiteral("输入值超出范围,可接受 1 至 8"));
     // A limit beyond what the variable holds (D unsigned: 0..65535).
     u.clickCanvas(QPoint(205, 65));
-    QTest::mouseClick(child<QCheckBox>(&u.view(), "1052"), Qt::LeftButton); // 设定
-    QTest::mouseClick(child<QCheckBox>(&u.view(), "1054"), Qt::LeftButton); // 上下限
-    u.typeInto("1058", QStringLiteral("70000"));
+    QTest::mouseClick(child<QCheckBox>(&u.view(), controlName(Control::SettableCheck)), Qt::LeftButton); // 设定
+    QTest::mouseClick(child<QCheckBox>(&u.view(), controlName(Control::LimitCheck)), Qt::LeftButton);    // 上下限
+    u.typeInto(Control::UpperEdit, QStringLiteral("70000"));
     u.key(Qt::Key_Return);
-    QCOMPARE(child<QLineEdit>(&u.view(), "1058")->text(), QStringLiteral("65535"));
+    QCOMPARE(child<QLineEdit>(&u.view(), controlName(Control::UpperEdit))->text(), QStringLiteral("65535"));
     QCOMPARE(bar->currentMessage(), QStringLiteral("输入值超出范围,可接受 0 至 65535"));
     QTRY_VERIFY_WITH_TIMEOUT(bar->currentMessage().isEmpty(), 6000); // for a few seconds
 }
@@ -616,24 +617,24 @@ void ScenarioTest::onePersonsDay() {
             pressButton(dialog, "okButton");
             styled = true;
         });
-        QTest::mouseClick(child<QPushButton>(&u.view(), "1039"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&u.view(), controlName(Control::KeyStyleButton)), Qt::LeftButton);
         QVERIFY(styled);
         u.activate();
         QCOMPARE(p.screen.keyStyle[0], 0);
 
         // Property fields, left by Tab, a click, Enter.
         u.clickCanvas(QPoint(10, 10));
-        u.typeInto("1027", QStringLiteral("AB12"));
+        u.typeInto(Control::TextEdit, QStringLiteral("AB12"));
         u.key(Qt::Key_Tab);
         QCOMPARE(staticText(slotOf(p, 1)), std::string("AB12"));
         u.clickCanvas(QPoint(10, 90)); // the data display
-        u.typeInto("1049", QStringLiteral("4"));
-        u.typeInto("1035", QStringLiteral("12"));
+        u.typeInto(Control::DigitsEdit, QStringLiteral("4"));
+        u.typeInto(Control::AddressEdit, QStringLiteral("12"));
         u.clickCanvas(QPoint(10, 90));
         QCOMPARE(getField(slotOf(p, 3), dataDisplay::digits), 4);
         QCOMPARE(getField(slotOf(p, 3), dataDisplay::address), 12);
         u.clickCanvas(QPoint(160, 10)); // the bar graph
-        u.typeInto("1013", QStringLiteral("8"));
+        u.typeInto(Control::YEdit, QStringLiteral("8"));
         u.key(Qt::Key_Return);
         QCOMPARE(yOf(p, 6), 8);
 

@@ -58,7 +58,7 @@ struct DemoProgram {
         app->document()->openPath(home.filePath(QStringLiteral("demo.grix")).toStdString());
     }
     CMainFrame &frame() { return *app->frame(); }
-    QAction *simulate() { return frame().findChild<QAction *>(QStringLiteral("ID_SIMULATE")); }
+    QAction *simulate() { return frame().findChild<QAction *>(QStringLiteral("simulate")); }
     CSimulatorWnd *window() { return frame().findChild<CSimulatorWnd *>(QStringLiteral("simulatorWindow")); }
 };
 
@@ -89,7 +89,7 @@ private slots:
 
 void SimulatorTest::commandInMenuAndToolBar() {
     test::Program p; // no project yet
-    QAction *act = p.frame().findChild<QAction *>(QStringLiteral("ID_SIMULATE"));
+    QAction *act = p.frame().findChild<QAction *>(QStringLiteral("simulate"));
     QVERIFY(act);
     QCOMPARE(act->text(), QStringLiteral("仿真(&R)\tF5"));
     QCOMPARE(act->shortcut(), QKeySequence(Qt::Key_F5));

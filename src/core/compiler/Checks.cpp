@@ -173,31 +173,31 @@ bool CCompilerState::displayCheck() {
             int y = getField(r, organ::y);
             int cw = getField(r, textAttr::charWidth);
             int ch = getField(r, textAttr::charHeight);
-            switch (organType(r)) {
-            case 0:
+            switch (static_cast<OrganType>(organType(r))) {
+            case OrganType::StaticInfo:
                 if (!textFits(*this, x, y, cw, ch, staticText(r)))
                     fault(organMessage(p + 1, k, tail));
                 break;
-            case 1:
+            case OrganType::DynamicInfo:
                 for (int t = 0; t < dynamicInfo::kStateCount; ++t)
                     if (!textFits(*this, x, y, cw, ch, stateText(r, t)))
                         fault(organMessage(p + 1, k, tail));
                 break;
-            case 2:
+            case OrganType::DataDisplay:
                 if (!dataDisplayFits(*this, r))
                     fault(organMessage(p + 1, k, tail));
                 break;
-            case 3:
+            case OrganType::FunctionKey:
                 if (!styleFits(*this, x, y, kStyleFunctionKey, keyStyle(getField(r, functionKey::keyIndex))))
                     fault(organMessage(p + 1, k, tail));
                 break;
-            case 4:
+            case OrganType::IndicatorLamp:
                 if (!styleFits(*this, x, y, kStyleLamp, decField(r, 16, 4)) ||
                     !styleFits(*this, x, y, kStyleLamp, decField(r, 20, 4)))
                     fault(organMessage(p + 1, k, tail));
                 break;
-            case 5:
-            case 6:
+            case OrganType::BarGraph:
+            case OrganType::TrendGraph:
                 if (!boxFits(*this, x, y, getField(r, graph::width), getField(r, graph::height)))
                     fault(organMessage(p + 1, k, tail));
                 break;
@@ -223,21 +223,21 @@ bool CCompilerState::bitmapCheck() {
     for (int p = 0; p < pictureCount(); ++p) {
         for (int k = 1; k <= organCount(p); ++k) {
             const std::string &r = organ(p, k);
-            switch (organType(r)) {
-            case 0:
+            switch (static_cast<OrganType>(organType(r))) {
+            case OrganType::StaticInfo:
                 if (!tagsInOrder(*this, staticText(r)))
                     fault(organMessage(p + 1, k, tail));
                 break;
-            case 1:
+            case OrganType::DynamicInfo:
                 for (int t = 0; t < dynamicInfo::kStateCount; ++t)
                     if (!tagsInOrder(*this, stateText(r, t)))
                         fault(organMessage(p + 1, k, tail));
                 break;
-            case 3:
+            case OrganType::FunctionKey:
                 if (keyStyle(getField(r, functionKey::keyIndex)) >= sizes.count(kStyleFunctionKey))
                     fault(organMessage(p + 1, k, tail));
                 break;
-            case 4:
+            case OrganType::IndicatorLamp:
                 if (decField(r, 16, 4) >= sizes.count(kStyleLamp) || decField(r, 20, 4) >= sizes.count(kStyleLamp))
                     fault(organMessage(p + 1, k, tail));
                 break;
@@ -261,21 +261,21 @@ bool CCompilerState::parameterCheck() {
     for (int p = 0; p < pictureCount(); ++p) {
         for (int k = 1; k <= organCount(p); ++k) {
             const std::string &r = organ(p, k);
-            switch (organType(r)) {
-            case 2:
+            switch (static_cast<OrganType>(organType(r))) {
+            case OrganType::DataDisplay:
                 if (getField(r, dataDisplay::digits) > 8)
                     fault(organMessage(p + 1, k, " %d 的显示位数不能超过8位!\r\n"));
                 if (getField(r, dataDisplay::decimals) >= getField(r, dataDisplay::digits))
                     fault(organMessage(p + 1, k, " %d 的小位数必须小于整数显示位!\r\n"));
                 break;
-            case 3:
+            case OrganType::FunctionKey:
                 if (getField(r, functionKey::keyFunction) == 2 && getField(r, functionKey::jumpKind) == 1)
                     fault(organMessage(p + 1, k, " %d 不能选择跳转报警画面,一体化机不支持此功能!\r\n"));
                 break;
-            case 5:
+            case OrganType::BarGraph:
                 bar = true;
                 break;
-            case 6:
+            case OrganType::TrendGraph:
                 trend = true;
                 break;
             default:

@@ -22,20 +22,20 @@ constexpr const char *kStaticStringsFull =
 
 // Order of the organs in a picture of the image.
 int organGroup(std::string_view record) {
-    switch (organType(record)) {
-    case 2:
+    switch (static_cast<OrganType>(organType(record))) {
+    case OrganType::DataDisplay:
         return getField(record, dataDisplay::settable) == 1 ? 0 : 1;
-    case 4:
+    case OrganType::IndicatorLamp:
         return 2;
-    case 3:
+    case OrganType::FunctionKey:
         return 3;
-    case 1:
+    case OrganType::DynamicInfo:
         return 4;
-    case 0:
+    case OrganType::StaticInfo:
         return 5;
-    case 5:
+    case OrganType::BarGraph:
         return 6;
-    case 6:
+    case OrganType::TrendGraph:
         return 7;
     default:
         return 8;
@@ -59,24 +59,24 @@ std::string styleName(char kind, int number) {
 
 int CCompilerState::organHeight(std::string_view r) const {
     int ch = getField(r, textAttr::charHeight);
-    switch (organType(r)) {
-    case 0:
+    switch (static_cast<OrganType>(organType(r))) {
+    case OrganType::StaticInfo:
         return tables.textHeight(staticText(r), ch);
-    case 1: {
+    case OrganType::DynamicInfo: {
         int h = ch;
         for (int t = 0; t < dynamicInfo::kStateCount; ++t)
             h = std::max(h, tables.textHeight(stateText(r, t), ch));
         return h;
     }
-    case 2:
+    case OrganType::DataDisplay:
         return ch;
-    case 3:
+    case OrganType::FunctionKey:
         return roundUp(sizes.size(kStyleFunctionKey, keyStyle(getField(r, functionKey::keyIndex))).height);
-    case 4:
+    case OrganType::IndicatorLamp:
         return roundUp(std::max(sizes.size(kStyleLamp, decField(r, 16, 4)).height,
                                 sizes.size(kStyleLamp, decField(r, 20, 4)).height));
-    case 5:
-    case 6:
+    case OrganType::BarGraph:
+    case OrganType::TrendGraph:
         return getField(r, graph::height);
     default:
         return 0;
@@ -101,7 +101,7 @@ bool CCompilerState::convert() {
     for (const auto &pic : pictures) {
         for (std::size_t k = 1; k < pic.size(); ++k) {
             const std::string &r = pic[k];
-            if (organType(r) != 2)
+            if (organType(r) != OrganType::DataDisplay)
                 continue;
             if (!tables.addDigitSet(getField(r, textAttr::font), getField(r, textAttr::charWidth),
                                     getField(r, textAttr::charHeight))) {
@@ -119,10 +119,10 @@ bool CCompilerState::convert() {
             const std::string &r = pic[k];
             int type = organType(r);
             int attr = getField(r, textAttr::attr);
-            if ((type != 0 && type != 1) || !(attr & textAttr::kVector))
+            if ((type != OrganType::StaticInfo && type != OrganType::DynamicInfo) || !(attr & textAttr::kVector))
                 continue;
             std::vector<std::string> texts;
-            if (type == 0)
+            if (type == OrganType::StaticInfo)
                 texts.push_back(staticText(r));
             else
                 for (int t = 0; t < dynamicInfo::kStateCount; ++t)
@@ -201,7 +201,7 @@ bool CCompilerState::convert() {
             int pictureNo = static_cast<int>(p) + 1;
             int organNo = static_cast<int>(k);
             bool skipPicture = false;
-            if (type == 1) {
+            if (type == OrganType::DynamicInfo) {
                 for (int t = 0; t < dynamicInfo::kStateCount; ++t) {
                     std::string text = stateText(r, t);
                     if (!tables.addString(text, font, cw, ch, inverse, vector))
@@ -213,13 +213,13 @@ bool CCompilerState::convert() {
                         break;
                     }
                 }
-            } else if (type == 4) {
+            } else if (type == OrganType::IndicatorLamp) {
                 if (!tables.requestGlyph(lampBitmapName(r, 0), 0, 0, 0) ||
                     !tables.requestGlyph(lampBitmapName(r, 1), 0, 0, 0)) {
                     fault(kGlyphsFull);
                     skipPicture = true;
                 }
-            } else if (type == 0) {
+            } else if (type == OrganType::StaticInfo) {
                 std::string text = staticText(r);
                 if (text.empty())
                     text = " ";
@@ -253,7 +253,7 @@ bool CCompilerState::convert() {
 
 int statementSize(int type) {
     static const int sizes[] = {8, 24, 28, 18, 12, 22, 26};
-    return type >= 0 && type < 7 ? sizes[type] : 0;
+    return type >= 0 && type < kOrganTypeCount ? sizes[type] : 0;
 }
 
 int CCompilerState::imageLength() const {

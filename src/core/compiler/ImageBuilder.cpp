@@ -89,16 +89,16 @@ void writeStatement(CCompilerState &s, ImageWriter &out, const std::string &r) {
     bool inverse = attr & textAttr::kReverse;
     bool vector = attr & textAttr::kVector;
     StringRef find{s.tables};
-    switch (type) {
-    case 0:
+    switch (static_cast<OrganType>(type)) {
+    case OrganType::StaticInfo:
         out.put16(find(staticText(r), font, cw, ch, inverse, vector));
         break;
-    case 1:
+    case OrganType::DynamicInfo:
         putReference(s, out, r, OrganType::DynamicInfo, dynamicInfo::varOrdinal.pos);
         for (int t = 0; t < dynamicInfo::kStateCount; ++t)
             out.put16(find(stateText(r, t), font, cw, ch, inverse, vector));
         break;
-    case 2: {
+    case OrganType::DataDisplay: {
         int digits = getField(r, dataDisplay::digits);
         if (getField(r, dataDisplay::displayMode) == 1 && getField(r, dataDisplay::unitCount) == 1 && digits > 4)
             digits = 4;
@@ -127,7 +127,7 @@ void writeStatement(CCompilerState &s, ImageWriter &out, const std::string &r) {
         out.put32(static_cast<std::uint32_t>(getField(r, dataDisplay::engLower)));
         break;
     }
-    case 3: {
+    case OrganType::FunctionKey: {
         unsigned b6 = 0;
         if (getField(r, functionKey::hidden) == 1)
             b6 |= 0x40;
@@ -154,16 +154,16 @@ void writeStatement(CCompilerState &s, ImageWriter &out, const std::string &r) {
         out.put16(static_cast<unsigned>(getField(r, functionKey::setValue)));
         break;
     }
-    case 4:
+    case OrganType::IndicatorLamp:
         putReference(s, out, r, OrganType::IndicatorLamp, lamp::bitOrdinal.pos);
         out.put16(codeValue(s.tables.objectCode(lampBitmapName(r, 0), 0, 0, 0, false)));
         out.put16(codeValue(s.tables.objectCode(lampBitmapName(r, 1), 0, 0, 0, false)));
         break;
-    case 5:
-    case 6: {
-        putReference(s, out, r, type == 5 ? OrganType::BarGraph : OrganType::TrendGraph, graph::varOrdinal.pos);
+    case OrganType::BarGraph:
+    case OrganType::TrendGraph: {
+        putReference(s, out, r, static_cast<OrganType>(type), graph::varOrdinal.pos);
         unsigned b8 = 0;
-        if (type == 5) {
+        if (type == OrganType::BarGraph) {
             static const unsigned direction[] = {0x80, 0x40, 0x10, 0x20};
             int d = getField(r, graph::direction);
             if (d >= 0 && d < 4)
@@ -178,7 +178,7 @@ void writeStatement(CCompilerState &s, ImageWriter &out, const std::string &r) {
         out.put16(static_cast<unsigned>(getField(r, graph::height)));
         out.put32(static_cast<std::uint32_t>(getField(r, graph::zeroScale)));
         out.put32(static_cast<std::uint32_t>(getField(r, graph::fullScale)));
-        if (type == 6) {
+        if (type == OrganType::TrendGraph) {
             out.put16(static_cast<unsigned>(getField(r, graph::points)));
             out.put16(static_cast<unsigned>(getField(r, graph::interval)));
         }

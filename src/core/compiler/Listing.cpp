@@ -130,7 +130,7 @@ std::string writeListing(const CCompilerState &s, const std::vector<unsigned cha
         int at = 170 + static_cast<int>(w.word(172 + 2 * p));
         for (;;) {
             unsigned type = w.word(at);
-            int size = type < 7 ? statementSize(static_cast<int>(type)) : 0;
+            int size = type < kOrganTypeCount ? statementSize(static_cast<int>(type)) : 0;
             if (size == 0)
                 break;
             w.out += "DW\t";

@@ -122,12 +122,12 @@ private:
             const std::string &rec = slots[static_cast<std::size_t>(k)];
             checkAddresses(pic, k, rec);
             checkScreen(pic, k, rec, bitmaps);
-            switch (organType(rec)) {
-            case 0:
+            switch (static_cast<OrganType>(organType(rec))) {
+            case OrganType::StaticInfo:
                 if (staticText(rec).empty())
                     add("L050", pic, k, "静态信息的文字为空");
                 break;
-            case 1: {
+            case OrganType::DynamicInfo: {
                 bool any = false;
                 for (int s = 0; s < dynamicInfo::kStateCount; ++s)
                     any = any || !stateText(rec, s).empty();
@@ -135,15 +135,15 @@ private:
                     add("L051", pic, k, "动态信息的 8 个状态文字全部为空");
                 break;
             }
-            case 2:
+            case OrganType::DataDisplay:
                 checkDigits(pic, k, rec);
                 checkLimits(pic, k, rec);
                 break;
-            case 3:
+            case OrganType::FunctionKey:
                 checkKey(pic, k, rec, keyOwner);
                 break;
-            case 5:
-            case 6:
+            case OrganType::BarGraph:
+            case OrganType::TrendGraph:
                 if (getField(rec, graph::fullScale) == getField(rec, graph::zeroScale))
                     add("L041", pic, k,
                         organTypeName(organType(rec)) +
@@ -309,7 +309,7 @@ private:
     // A HEX display of one unit shows at most four digits, whatever its
     // record says; the compile measures it so, and so does lint.
     static std::string asShown(const std::string &rec) {
-        if (organType(rec) != 2 || getField(rec, dataDisplay::displayMode) != 1 ||
+        if (organType(rec) != OrganType::DataDisplay || getField(rec, dataDisplay::displayMode) != 1 ||
             getField(rec, dataDisplay::unitCount) != 1 || getField(rec, dataDisplay::digits) <= 4)
             return rec;
         std::string shown = rec;
@@ -346,10 +346,10 @@ private:
         for (int k = 1; k <= pictureOrganCountSafe(project, pic); ++k) {
             const std::string &rec = slots[static_cast<std::size_t>(k)];
             const int t = organType(rec);
-            if (t < 0 || (t == 3 && getField(rec, functionKey::hidden) == 1))
+            if (t < 0 || (t == OrganType::FunctionKey && getField(rec, functionKey::hidden) == 1))
                 continue; // a hidden key is not drawn
             const OrganRect r = organRect(asShown(rec), project.screen, bitmaps);
-            (t <= 2 ? texts : drawn).emplace_back(k, r);
+            (t <= OrganType::DataDisplay ? texts : drawn).emplace_back(k, r);
         }
         for (std::size_t i = 0; i < texts.size(); ++i)
             for (std::size_t j = 0; j < i; ++j)

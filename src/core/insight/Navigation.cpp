@@ -21,7 +21,7 @@ std::set<int> keysTakenOnPicture(const CProject &project, int picture) {
     const PictureSlots &slots = project.organs[static_cast<std::size_t>(picture - 1)];
     for (int k = 1; k <= pictureOrganCountSafe(project, picture); ++k) {
         const std::string &rec = slots[static_cast<std::size_t>(k)];
-        if (organType(rec) == 3)
+        if (organType(rec) == OrganType::FunctionKey)
             taken.insert(getField(rec, functionKey::keyIndex));
     }
     return taken;
@@ -50,7 +50,7 @@ std::vector<PictureLink> pictureLinks(const CProject &project) {
         const std::set<int> taken = keysTakenOnPicture(project, p);
         for (int k = 1; k <= pictureOrganCountSafe(project, p); ++k) {
             const std::string &rec = slots[static_cast<std::size_t>(k)];
-            if (organType(rec) != 3)
+            if (organType(rec) != OrganType::FunctionKey)
                 continue;
             const int function = getField(rec, functionKey::keyFunction);
             if (function == 2 && getField(rec, functionKey::jumpKind) == 0) {

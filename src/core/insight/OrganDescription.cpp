@@ -111,18 +111,18 @@ std::vector<Property> organProperties(const CProject &project, std::string_view 
     const int type = organType(r);
     out.push_back({"类型", organTypeName(type)});
     out.push_back({"位置", "(" + num(getField(r, organ::x)) + "," + num(getField(r, organ::y)) + ")"});
-    switch (type) {
-    case 0:
+    switch (static_cast<OrganType>(type)) {
+    case OrganType::StaticInfo:
         textAttributes(out, r, true);
         out.push_back({"文字", quoted(staticText(r))});
         break;
-    case 1:
+    case OrganType::DynamicInfo:
         textAttributes(out, r, true);
         out.push_back({"地址", referenceText(project, r, dynamicInfo::varOrdinal.pos)});
         for (int s = 0; s < dynamicInfo::kStateCount; ++s)
             out.push_back({"状态 " + num(s) + " 文字", quoted(stateText(r, s))});
         break;
-    case 2:
+    case OrganType::DataDisplay:
         textAttributes(out, r, false);
         out.push_back({"地址", referenceText(project, r, dataDisplay::varOrdinal.pos)});
         out.push_back({"个数", num(getField(r, dataDisplay::unitCount))});
@@ -139,7 +139,7 @@ std::vector<Property> organProperties(const CProject &project, std::string_view 
         out.push_back({"工程量上限", num(getField(r, dataDisplay::engUpper))});
         out.push_back({"工程量下限", num(getField(r, dataDisplay::engLower))});
         break;
-    case 3:
+    case OrganType::FunctionKey:
         out.push_back({"按键", keyName(project, getField(r, functionKey::keyIndex))});
         out.push_back({"隐形", yesNo(getField(r, functionKey::hidden))});
         out.push_back({"加密", yesNo(getField(r, functionKey::encrypted))});
@@ -154,23 +154,23 @@ std::vector<Property> organProperties(const CProject &project, std::string_view 
         out.push_back({"跳转画面", num(getField(r, functionKey::jumpPicture))});
         out.push_back({"配方方向", pick(getField(r, functionKey::rationDir), {"配方上传", "配方下传"})});
         break;
-    case 4:
+    case OrganType::IndicatorLamp:
         out.push_back({"地址", referenceText(project, r, lamp::bitOrdinal.pos)});
         out.push_back({"状态 0 样式", lampBitmapName(r, 0)});
         out.push_back({"状态 1 样式", lampBitmapName(r, 1)});
         break;
-    case 5:
-    case 6:
+    case OrganType::BarGraph:
+    case OrganType::TrendGraph:
         out.push_back({"宽", num(getField(r, graph::width))});
         out.push_back({"高", num(getField(r, graph::height))});
-        if (type == 5)
+        if (type == OrganType::BarGraph)
             out.push_back({"方向", pick(getField(r, graph::direction), {"向上", "向下", "向左", "向右"})});
         out.push_back({"地址", referenceText(project, r, graph::varOrdinal.pos)});
         out.push_back({"个数", num(getField(r, graph::unitCount))});
         out.push_back({"有符号数", yesNo(getField(r, graph::isSigned))});
         out.push_back({"满刻度值", num(getField(r, graph::fullScale))});
         out.push_back({"零刻度值", num(getField(r, graph::zeroScale))});
-        if (type == 6) {
+        if (type == OrganType::TrendGraph) {
             out.push_back({"采样点数", num(getField(r, graph::points))});
             out.push_back({"采样间隔", num(getField(r, graph::interval))});
         }
@@ -251,8 +251,8 @@ std::string organAddressText(const CProject &project, std::string_view record) {
 }
 
 std::string organFormatText(std::string_view r) {
-    switch (organType(r)) {
-    case 2: {
+    switch (static_cast<OrganType>(organType(r))) {
+    case OrganType::DataDisplay: {
         std::string out = num(getField(r, dataDisplay::digits)) + " 位";
         if (const int d = getField(r, dataDisplay::decimals))
             out += " " + num(d) + " 小数";
@@ -267,7 +267,7 @@ std::string organFormatText(std::string_view r) {
             out += " 工程量 " + num(getField(r, dataDisplay::engLower)) + "~" + num(getField(r, dataDisplay::engUpper));
         return out;
     }
-    case 3: {
+    case OrganType::FunctionKey: {
         const int f = getField(r, functionKey::keyFunction);
         std::string out = pick(f, {"设定线圈", "设定寄存器", "画面跳转", "配方处理"});
         if (f == 0)
@@ -281,15 +281,15 @@ std::string organFormatText(std::string_view r) {
             out += " " + pick(getField(r, functionKey::rationDir), {"上传", "下传"});
         return out;
     }
-    case 5:
+    case OrganType::BarGraph:
         return num(getField(r, graph::zeroScale)) + "~" + num(getField(r, graph::fullScale));
-    case 6:
+    case OrganType::TrendGraph:
         return num(getField(r, graph::zeroScale)) + "~" + num(getField(r, graph::fullScale)) + ", " +
                num(getField(r, graph::points)) + " 点, 每 " + num(getField(r, graph::interval)) + " 秒";
     default:
         break;
     }
-    if (organType(r) == 0 || organType(r) == 1)
+    if (organType(r) == OrganType::StaticInfo || organType(r) == OrganType::DynamicInfo)
         return pick(getField(r, textAttr::font), {"宋体", "黑体", "楷体", "隶书"}) + " " +
                num(getField(r, textAttr::charWidth)) + "×" + num(getField(r, textAttr::charHeight));
     return "";
@@ -303,10 +303,10 @@ std::string readableInfoText(std::string_view gbkText) {
 }
 
 std::string organTextSummary(std::string_view r) {
-    switch (organType(r)) {
-    case 0:
+    switch (static_cast<OrganType>(organType(r))) {
+    case OrganType::StaticInfo:
         return readableInfoText(staticText(r));
-    case 1: {
+    case OrganType::DynamicInfo: {
         std::string out;
         for (int s = 0; s < dynamicInfo::kStateCount; ++s) {
             const std::string t = stateText(r, s);
@@ -315,7 +315,7 @@ std::string organTextSummary(std::string_view r) {
         }
         return out;
     }
-    case 4:
+    case OrganType::IndicatorLamp:
         return lampBitmapName(r, 0) + " / " + lampBitmapName(r, 1);
     default:
         return "";

@@ -153,7 +153,8 @@ std::string organSummary(const CProject &p, std::string_view record) {
 }
 
 bool isPictureJump(std::string_view r) {
-    return organType(r) == 3 && getField(r, functionKey::keyFunction) == 2 && getField(r, functionKey::jumpKind) == 0;
+    return organType(r) == OrganType::FunctionKey && getField(r, functionKey::keyFunction) == 2 &&
+           getField(r, functionKey::jumpKind) == 0;
 }
 
 // Pairs (i, j) of two sequences: first a longest common subsequence of equal
@@ -432,7 +433,7 @@ private:
         std::vector<std::string> skip = {"位置"};
         if (jumps)
             skip.push_back("跳转画面");
-        if (organType(ra) == 3 && organType(rb) == 3) {
+        if (organType(ra) == OrganType::FunctionKey && organType(rb) == OrganType::FunctionKey) {
             // A key's unused reference keeps a stale value the panel never
             // touches.
             const int fa = getField(ra, functionKey::keyFunction);

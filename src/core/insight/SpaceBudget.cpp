@@ -50,24 +50,24 @@ SpaceBudget spaceBudget(const CProject &project) {
             const int w = getField(r, textAttr::charWidth);
             const int h = getField(r, textAttr::charHeight);
             const bool vector = (getField(r, textAttr::attr) & textAttr::kVector) != 0;
-            switch (organType(r)) {
-            case 0:
+            switch (static_cast<OrganType>(organType(r))) {
+            case OrganType::StaticInfo:
                 if (!vector)
                     tallyText(tally, staticText(r), font, w, h);
                 break;
-            case 1:
+            case OrganType::DynamicInfo:
                 if (!vector)
                     for (int s = 0; s < dynamicInfo::kStateCount; ++s)
                         tallyText(tally, stateText(r, s), font, w, h);
                 break;
-            case 2:
+            case OrganType::DataDisplay:
                 // The digit set of a data display: 0-9, A-F, 0.-9., space and minus.
                 for (const char *g : {"0", "1", "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "A",  "B",  "C", "D",
                                       "E", "F", "0.", "1.", "2.", "3.", "4.", "5.", "6.", "7.", "8.", "9.", " ", "-"})
                     tally[{font, w, h}].insert(g);
                 break;
-            case 3:
-            case 4:
+            case OrganType::FunctionKey:
+            case OrganType::IndicatorLamp:
                 for (const std::string &name : organBitmapNames(r, project.screen))
                     tally[{-1, 0, 0}].insert(name);
                 break;

@@ -108,13 +108,13 @@ OrganExtent organExtent(std::string_view record, const ActiveScreen &screen, con
     const int spacing = screen.minSpacing;
     const int cw = getField(record, textAttr::charWidth);
     const int ch = getField(record, textAttr::charHeight);
-    switch (organType(record)) {
-    case 0: {
+    switch (static_cast<OrganType>(organType(record))) {
+    case OrganType::StaticInfo: {
         const TextMeasure m = measureText(staticText(record), cw, spacing, bitmaps);
         const int h = m.hasPlain ? std::max(alignUp(ch, spacing), m.tagHeight) : m.tagHeight;
         return {px(alignUp(m.widthDots, spacing), scale), px(h, scale)};
     }
-    case 1: {
+    case OrganType::DynamicInfo: {
         int widest = 0;
         int height = 0;
         bool anyTag = false;
@@ -128,27 +128,27 @@ OrganExtent organExtent(std::string_view record, const ActiveScreen &screen, con
         }
         return {px(alignUp(widest, spacing), scale), px(anyTag ? height : alignUp(ch, spacing), scale)};
     }
-    case 2: {
+    case OrganType::DataDisplay: {
         const int digits = getField(record, dataDisplay::digits);
         const int decimals = getField(record, dataDisplay::decimals);
         const bool leadingZero = getField(record, dataDisplay::displayMode) == 0 && decimals != 0 && decimals == digits;
         const int n = digits + (leadingZero ? 2 : 1);
         return {static_cast<float>(n) * (static_cast<float>(cw) * scale), px(ch, scale)};
     }
-    case 3: {
+    case OrganType::FunctionKey: {
         const int style = keyStyleOf(record, screen);
         const BitmapSize size =
             style < 0 ? BitmapSize{kMissingBitmapDots, kMissingBitmapDots} : bitmapSize(bitmaps, keyBitmapName(style));
         return {px(alignUp(size.width, spacing), scale), px(alignUp(size.height, spacing), scale)};
     }
-    case 4: {
+    case OrganType::IndicatorLamp: {
         const BitmapSize s0 = bitmapSize(bitmaps, lampBitmapName(record, 0));
         const BitmapSize s1 = bitmapSize(bitmaps, lampBitmapName(record, 1));
         return {px(alignUp(std::max(s0.width, s1.width), spacing), scale),
                 px(alignUp(std::max(s0.height, s1.height), spacing), scale)};
     }
-    case 5:
-    case 6:
+    case OrganType::BarGraph:
+    case OrganType::TrendGraph:
         return {px(getField(record, graph::width), scale), px(getField(record, graph::height), scale)};
     default:
         return {};
@@ -173,19 +173,19 @@ std::vector<std::string> organBitmapNames(std::string_view record, const ActiveS
             if (p.isBitmap)
                 addName(p.text);
     };
-    switch (organType(record)) {
-    case 0:
+    switch (static_cast<OrganType>(organType(record))) {
+    case OrganType::StaticInfo:
         addTags(staticText(record));
         break;
-    case 1:
+    case OrganType::DynamicInfo:
         for (int s = 0; s < dynamicInfo::kStateCount; ++s)
             addTags(stateText(record, s));
         break;
-    case 3:
+    case OrganType::FunctionKey:
         if (const int style = keyStyleOf(record, screen); style >= 0)
             addName(keyBitmapName(style));
         break;
-    case 4:
+    case OrganType::IndicatorLamp:
         addName(lampBitmapName(record, 0));
         addName(lampBitmapName(record, 1));
         break;

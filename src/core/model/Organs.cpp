@@ -103,20 +103,20 @@ void setSelected(std::string &record, bool selected) {
 }
 
 std::size_t organRecordLength(std::string_view record) {
-    switch (organType(record)) {
-    case 0:
+    switch (static_cast<OrganType>(organType(record))) {
+    case OrganType::StaticInfo:
         return staticInfo::kBaseLength + static_cast<std::size_t>(std::max(0, getField(record, staticInfo::textLen)));
-    case 1:
+    case OrganType::DynamicInfo:
         return statePos(record, dynamicInfo::kStateCount);
-    case 2:
+    case OrganType::DataDisplay:
         return dataDisplay::kLength;
-    case 3:
+    case OrganType::FunctionKey:
         return functionKey::kLength;
-    case 4:
+    case OrganType::IndicatorLamp:
         return lamp::kLength;
-    case 5:
+    case OrganType::BarGraph:
         return graph::kBarLength;
-    case 6:
+    case OrganType::TrendGraph:
         return graph::kTrendLength;
     default:
         return 0;

@@ -24,6 +24,15 @@ enum class OrganType : int {
 };
 constexpr int kOrganTypeCount = 7;
 
+// A type code as records, statements and tables carry it (organType() gives
+// -1 for a damaged record) compares with the organ type it stands for:
+// `organType(r) == OrganType::FunctionKey`, `type <= OrganType::DataDisplay`.
+constexpr bool operator==(int code, OrganType type) { return code == static_cast<int>(type); }
+constexpr bool operator<(int code, OrganType type) { return code < static_cast<int>(type); }
+constexpr bool operator<=(int code, OrganType type) { return code <= static_cast<int>(type); }
+constexpr bool operator>(int code, OrganType type) { return code > static_cast<int>(type); }
+constexpr bool operator>=(int code, OrganType type) { return code >= static_cast<int>(type); }
+
 // How a field is written: lower-case hex, decimal digits, or raw characters.
 // A Hex field of width 8 holds a signed 32-bit value (two's complement).
 enum class Radix { Hex, Dec, Chars };

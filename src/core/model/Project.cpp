@@ -208,16 +208,16 @@ void CProject::rebindAfterDeviceChange() {
             for (const VariableReference &ref : organReferences(static_cast<OrganType>(type))) {
                 rec = repairReference(std::move(rec), ref.pos, ref.candidates.kind, ref.candidates.writableOnly);
                 const Variable &v = variables[static_cast<std::size_t>(currentVar)];
-                if (type == 2) {
+                if (type == OrganType::DataDisplay) {
                     const bool isSigned =
                         getField(rec, dataDisplay::isSigned) == 1 && getField(rec, dataDisplay::displayMode) == 0;
                     const int units = getField(rec, dataDisplay::unitCount);
                     clampLimitPair(rec, dataDisplay::inputUpper.pos, v, isSigned, units);
                     clampLimitPair(rec, dataDisplay::engUpper.pos, v, isSigned, units);
-                } else if (type == 5 || type == 6) {
+                } else if (type == OrganType::BarGraph || type == OrganType::TrendGraph) {
                     clampLimitPair(rec, graph::fullScale.pos, v, getField(rec, graph::isSigned) == 1,
                                    getField(rec, graph::unitCount));
-                } else if (type == 3 && ref.candidates.kind == kByteVariable) {
+                } else if (type == OrganType::FunctionKey && ref.candidates.kind == kByteVariable) {
                     const std::int64_t max = v.lower < 0 ? static_cast<std::int64_t>(v.upper) - v.lower : v.upper;
                     const std::int64_t value = getField(rec, functionKey::setValue);
                     setField(rec, functionKey::setValue, std::min(value, max));
@@ -235,7 +235,7 @@ void CProject::rebindAfterScreenChange() {
         const int n = presentOrgans(*this, p);
         for (int i = 1; i <= n; ++i) {
             std::string &rec = slots[static_cast<std::size_t>(i)];
-            if (organType(rec) == 3 && getField(rec, functionKey::keyIndex) >= screen.keyCount)
+            if (organType(rec) == OrganType::FunctionKey && getField(rec, functionKey::keyIndex) >= screen.keyCount)
                 setField(rec, functionKey::keyIndex, 0);
         }
     }

@@ -25,9 +25,8 @@ std::string descriptionToStore(std::string_view gbkText) {
 
 ValueRange addressRange(const Variable &v, int organType) {
     ValueRange r{v.start, v.end};
-    const bool unitPair = organType == static_cast<int>(OrganType::DataDisplay) ||
-                          organType == static_cast<int>(OrganType::BarGraph) ||
-                          organType == static_cast<int>(OrganType::TrendGraph);
+    const bool unitPair =
+        organType == OrganType::DataDisplay || organType == OrganType::BarGraph || organType == OrganType::TrendGraph;
     if (unitPair && v.multiSelect && !v.name.starts_with('D'))
         r.max = v.end - 1;
     return r;

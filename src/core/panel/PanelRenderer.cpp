@@ -1,5 +1,7 @@
 #include "core/panel/PanelRenderer.h"
 
+#include "core/model/Organs.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -298,19 +300,19 @@ public:
     void statement(unsigned type, std::size_t s, DotCanvas &c) {
         int bottom = static_cast<int>(img_.u16(s + 2)), x = static_cast<int>(img_.u16(s + 4));
         std::int64_t v = 0;
-        switch (type) {
-        case 0:
+        switch (static_cast<OrganType>(type)) {
+        case OrganType::StaticInfo:
             string(img_.u16(s + 6), x, bottom, c);
             break;
-        case 1: {
+        case OrganType::DynamicInfo: {
             unsigned state = value(s, img_.u16(s + 6), v) ? static_cast<unsigned>(v) & 7 : 0;
             string(img_.u16(s + 8 + 2 * state), x, bottom, c);
             break;
         }
-        case 2:
+        case OrganType::DataDisplay:
             dataDisplay(s, x, bottom, c);
             break;
-        case 3: {
+        case OrganType::FunctionKey: {
             if (img_.u8(s + 6) & 0x40)
                 break; // an invisible key
             unsigned key = img_.u16(s + 8);
@@ -318,15 +320,15 @@ public:
                 glyph(img_.u16(14 + 2 * key), x, bottom, c);
             break;
         }
-        case 4: {
+        case OrganType::IndicatorLamp: {
             bool on = value(s, img_.u16(s + 6), v) && v != 0;
             glyph(img_.u16(s + (on ? 10 : 8)), x, bottom, c);
             break;
         }
-        case 5:
+        case OrganType::BarGraph:
             bar(s, x, bottom, c);
             break;
-        case 6:
+        case OrganType::TrendGraph:
             trend(s, x, bottom, c);
             break;
         default:
@@ -453,7 +455,7 @@ void paintPicture(const ImageReader &img, Painter &painter, unsigned p, DotCanva
     // Statements up to the end mark 00 FF; at most 255 organs.
     for (int organ = 0; organ < 256 && !img.damaged; ++organ) {
         unsigned type = img.u16(s);
-        if (type == 0x00FF || type >= 7)
+        if (type == 0x00FF || type >= kOrganTypeCount)
             break;
         painter.statement(type, s, canvas);
         s += kStatementSize[type];

@@ -89,13 +89,13 @@ Result<std::unique_ptr<CPanelSimulator>> CPanelSimulator::create(SimulatorSetup 
                 return Result<std::unique_ptr<CPanelSimulator>>::failure("the image is damaged: picture " +
                                                                          std::to_string(p + 1) + " runs past its end");
             unsigned type = sim->u16(s);
-            if (type >= 7)
+            if (type >= kOrganTypeCount)
                 break;
             statements.push_back({s, type});
             s += kStatementSize[type];
         }
         for (const Statement &st : statements)
-            if (st.type == 6) {
+            if (st.type == OrganType::TrendGraph) {
                 Trend &t = sim->trends_[st.offset];
                 t.samples = CTrendRing(std::max<std::size_t>(sim->u16(st.offset + 22), 2));
                 t.intervalMs = 1000 * std::max<std::int64_t>(sim->u16(st.offset + 24), 1);
@@ -131,17 +131,17 @@ int CPanelSimulator::keyIndex(std::string_view name) const {
 // --- values -------------------------------------------------------------
 
 std::int64_t CPanelSimulator::registerValue(std::size_t s, unsigned type) const {
-    switch (type) {
-    case 1:
+    switch (static_cast<OrganType>(type)) {
+    case OrganType::DynamicInfo:
         return memory_.read(binding(s + 6), 1, false);
-    case 2: {
+    case OrganType::DataDisplay: {
         unsigned flags = u8(s + 7);
         return memory_.read(binding(s + 8), flags & kTwoUnits ? 2 : 1, (flags & kSigned) && !(flags & kHex));
     }
-    case 4:
+    case OrganType::IndicatorLamp:
         return memory_.bit(binding(s + 6)) ? 1 : 0;
-    case 5:
-    case 6: {
+    case OrganType::BarGraph:
+    case OrganType::TrendGraph: {
         unsigned flags = u8(s + 8);
         return memory_.read(binding(s + 6), flags & 0x01 ? 2 : 1, flags & 0x04);
     }
@@ -161,7 +161,7 @@ std::int64_t CPanelSimulator::displayValue(std::size_t s) const {
 
 bool CPanelSimulator::value(std::size_t statement, unsigned, std::int64_t &out) const {
     unsigned type = u16(statement);
-    out = type == 2 ? displayValue(statement) : registerValue(statement, type);
+    out = type == OrganType::DataDisplay ? displayValue(statement) : registerValue(statement, type);
     return true;
 }
 
@@ -205,21 +205,21 @@ const DisplayEdit *CPanelSimulator::edit(std::size_t statement) const {
 
 std::vector<std::pair<std::size_t, int>> CPanelSimulator::statementFields(const Statement &st, bool polled) const {
     std::size_t s = st.offset;
-    switch (st.type) {
-    case 1:
-    case 4:
+    switch (static_cast<OrganType>(st.type)) {
+    case OrganType::DynamicInfo:
+    case OrganType::IndicatorLamp:
         return {{s + 6, 1}};
-    case 2:
+    case OrganType::DataDisplay:
         return {{s + 8, u8(s + 7) & kTwoUnits ? 2 : 1}};
-    case 3:
+    case OrganType::FunctionKey:
         if (u8(s + 6) & 0x10)
             return polled && !(u8(s + 6) & 0x02) ? std::vector<std::pair<std::size_t, int>>{}
                                                  : std::vector<std::pair<std::size_t, int>>{{s + 10, 1}};
         if (u8(s + 7) & 0x40 && !polled)
             return {{s + 14, 1}};
         return {};
-    case 5:
-    case 6:
+    case OrganType::BarGraph:
+    case OrganType::TrendGraph:
         return {{s + 6, u8(s + 8) & 0x01 ? 2 : 1}};
     default:
         return {};
@@ -357,7 +357,7 @@ void CPanelSimulator::keyDown(int key) {
     int number = 0;
     std::set<int> bound; // keys that carry a function key on this picture
     for (const Statement &st : *statements) {
-        if (st.type != 3)
+        if (st.type != OrganType::FunctionKey)
             continue;
         bound.insert(static_cast<int>(u16(st.offset + 8)));
         if (static_cast<int>(u16(st.offset + 8)) == key) {
@@ -478,7 +478,7 @@ void CPanelSimulator::startEdit(std::size_t after) {
     if (!statements)
         return;
     for (const Statement &st : *statements) {
-        if (st.type != 2 || st.offset <= after || !(u8(st.offset + 7) & kSettable))
+        if (st.type != OrganType::DataDisplay || st.offset <= after || !(u8(st.offset + 7) & kSettable))
             continue;
         std::size_t s = st.offset;
         auto begin = [this, s] {

@@ -37,70 +37,81 @@ constexpr int kAreaWidth = 438;
 constexpr int kAreaHeight = 240;
 
 struct Caption {
-    int id;
+    Control id;
     const char *text;
 };
 
-constexpr Caption kGroups[] = {{1009, "坐标"}, {1018, "字体"}, {1030, "资源"},
-                               {1042, "显示"}, {1043, "控制"}, {1095, "行为"}};
+constexpr Caption kGroups[] = {{Control::PositionGroup, "坐标"}, {Control::FontGroup, "字体"},
+                               {Control::ResourceGroup, "资源"}, {Control::DisplayGroup, "显示"},
+                               {Control::ControlGroup, "控制"},  {Control::BehaviourGroup, "行为"}};
 
 constexpr Caption kLabels[] = {
-    {1010, "X:"},
-    {1011, "Y:"},
-    {1014, "宽:"},
-    {1015, "高:"},
-    {1019, "字体:"},
-    {1021, "宽:"},
-    {1023, "高:"},
-    {1253, "信息设定:"},
-    {1031, "类型:"},
-    {1034, "地址:"},
-    {1036, "个数:"},
-    {1044, "模式:"},
-    {1048, "位数:"},
-    {1050, "小数位:"},
-    {1056, "输入上限:"},
-    {1057, "输入下限:"},
-    {1060, "工程量上限:"},
-    {1061, "工程量下限:"},
-    {1065, "指示灯状态0:"},
-    {1064, "指示灯状态1:"},
-    {1071, "方向:"},
-    {1072, "满刻度值:"},
-    {1073, "零刻度值:"},
-    {1074, "数据采集:"},
-    {1076, "点"},
-    {1077, "采样间隔:"},
-    {1078, "秒"},
-    {1080, "画面描述:"},
-    {1082, "按“∧”键至画面号:"},
-    {1084, "按“∨”键至画面号:"},
-    {1086, "按键选择:"},
-    {1094, "功能选择:"},
-    {1100, "设定数值:"},
-    {1104, "跳转至:"},
+    {Control::XLabel, "X:"},
+    {Control::YLabel, "Y:"},
+    {Control::WidthLabel, "宽:"},
+    {Control::HeightLabel, "高:"},
+    {Control::FontLabel, "字体:"},
+    {Control::CharWidthLabel, "宽:"},
+    {Control::CharHeightLabel, "高:"},
+    {Control::InfoLabel, "信息设定:"},
+    {Control::VariableLabel, "类型:"},
+    {Control::AddressLabel, "地址:"},
+    {Control::UnitCountLabel, "个数:"},
+    {Control::ModeLabel, "模式:"},
+    {Control::DigitsLabel, "位数:"},
+    {Control::DecimalsLabel, "小数位:"},
+    {Control::UpperLabel, "输入上限:"},
+    {Control::LowerLabel, "输入下限:"},
+    {Control::EngUpperLabel, "工程量上限:"},
+    {Control::EngLowerLabel, "工程量下限:"},
+    {Control::State0Label, "指示灯状态0:"},
+    {Control::State1Label, "指示灯状态1:"},
+    {Control::DirectionLabel, "方向:"},
+    {Control::FullScaleLabel, "满刻度值:"},
+    {Control::ZeroScaleLabel, "零刻度值:"},
+    {Control::PointsLabel, "数据采集:"},
+    {Control::PointsUnitLabel, "点"},
+    {Control::IntervalLabel, "采样间隔:"},
+    {Control::IntervalUnitLabel, "秒"},
+    {Control::DescriptionLabel, "画面描述:"},
+    {Control::UpPictureLabel, "按“∧”键至画面号:"},
+    {Control::DownPictureLabel, "按“∨”键至画面号:"},
+    {Control::KeyLabel, "按键选择:"},
+    {Control::FunctionLabel, "功能选择:"},
+    {Control::SetValueLabel, "设定数值:"},
+    {Control::JumpLabel, "跳转至:"},
 };
 
-constexpr int kEdits[] = {1012, 1013, 1016, 1017, 1027, 1035, 1049, 1051, 1058, 1059, 1062,
-                          1063, 1066, 1067, 1075, 1079, 1081, 1083, 1085, 1101, 1107};
+constexpr Control kEdits[] = {Control::XEdit,           Control::YEdit,           Control::WidthEdit,
+                              Control::HeightEdit,      Control::TextEdit,        Control::AddressEdit,
+                              Control::DigitsEdit,      Control::DecimalsEdit,    Control::UpperEdit,
+                              Control::LowerEdit,       Control::EngUpperEdit,    Control::EngLowerEdit,
+                              Control::State1Edit,      Control::State0Edit,      Control::PointsEdit,
+                              Control::IntervalEdit,    Control::DescriptionEdit, Control::UpPictureEdit,
+                              Control::DownPictureEdit, Control::SetValueEdit,    Control::JumpPictureEdit};
 
-constexpr Caption kChecks[] = {{1260, "反相显示"}, {1261, "矢量"},   {1047, "有符号数"}, {1052, "设定"},
-                               {1053, "加密"},     {1054, "上下限"}, {1093, "隐形"}};
+constexpr Caption kChecks[] = {{Control::ReverseCheck, "反相显示"}, {Control::VectorCheck, "矢量"},
+                               {Control::SignedCheck, "有符号数"},  {Control::SettableCheck, "设定"},
+                               {Control::EncryptedCheck, "加密"},   {Control::LimitCheck, "上下限"},
+                               {Control::HiddenCheck, "隐形"}};
 
-constexpr Caption kButtons[] = {
-    {1029, "添加位图"}, {1262, "设置"}, {1069, "状态0样式设定"}, {1068, "状态1样式设定"}, {1039, "按键样式"}};
+constexpr Caption kButtons[] = {{Control::AddBitmapButton, "添加位图"},
+                                {Control::VectorSizeButton, "设置"},
+                                {Control::State0StyleButton, "状态0样式设定"},
+                                {Control::State1StyleButton, "状态1样式设定"},
+                                {Control::KeyStyleButton, "按键样式"}};
 
 struct RadioGroup {
-    int firstId;
+    Control firstId;
     std::initializer_list<const char *> captions;
 };
 
 const RadioGroup kRadioGroups[] = {
-    {1045, {"十进制", "HEX/BCD"}},
-    {1089, {"设定线圈", "设定寄存器", "画面跳转", "配方处理"}},
-    {1096, {"设定ON", "设定OFF", "取反", "瞬时ON"}},
-    {1102, {"配方上传", "配方下传"}},
-    {1105, {"画面", "报警画面"}},
+    {Control::DecimalRadio, {"十进制", "HEX/BCD"}},
+    {Control::SetCoilRadio, {"设定线圈", "设定寄存器", "画面跳转", "配方处理"}},
+    {Control::CoilOnRadio, {"设定ON", "设定OFF", "取反", "瞬时ON"}},
+    {Control::RationUploadRadio, {"配方上传", "配方下传"}},
+    {Control::JumpPictureRadio, {"画面", "报警画面"}},
 };
 
 const char *const kPanelCaptions[] = {"静态信息属性", "动态信息属性", "数据显示属性", "功能按键属性",
@@ -132,13 +143,13 @@ CPropertyPanel::CPropertyPanel(CGRIXDoc &doc, BitmapList &pictureBitmaps, QWidge
     createControls();
 }
 
-template <typename T> T *CPropertyPanel::make(int id, const QString &caption) {
+template <typename T> T *CPropertyPanel::make(Control id, const QString &caption) {
     T *w = nullptr;
     if constexpr (std::is_same_v<T, QLineEdit> || std::is_same_v<T, QComboBox>)
         w = new T(this);
     else
         w = new T(caption, this);
-    w->setObjectName(QString::number(id));
+    w->setObjectName(controlName(id));
     w->hide();
     controls_[id] = w;
     return w;
@@ -151,75 +162,77 @@ void CPropertyPanel::createControls() {
     for (const Caption &l : kLabels)
         make<QLabel>(l.id, qs(l.text));
     auto *outOfSight = new QLabel(this);
-    outOfSight->setObjectName(QStringLiteral("1108"));
+    outOfSight->setObjectName(controlName(Control::OutOfSightLabel));
     outOfSight->setGeometry(-100, -100, 1, 1);
     outOfSight->hide();
 
-    for (int id : kEdits) {
+    for (Control id : kEdits) {
         auto *edit = make<QLineEdit>(id);
         connect(edit, &QLineEdit::textEdited, this, [this, id] { onNumberEdited(id); });
     }
-    for (int id : {1066, 1067})
-        static_cast<QLineEdit *>(control(id))->setReadOnly(true);
-    for (int id : {1012, 1013, 1016, 1017, 1058, 1059, 1062, 1063})
+    for (Control id : {Control::State1Edit, Control::State0Edit})
+        edit(id)->setReadOnly(true);
+    for (Control id : {Control::XEdit, Control::YEdit, Control::WidthEdit, Control::HeightEdit, Control::UpperEdit,
+                       Control::LowerEdit, Control::EngUpperEdit, Control::EngLowerEdit})
         control(id)->installEventFilter(this);
 
-    auto *font = make<QComboBox>(1020);
+    auto *font = make<QComboBox>(Control::FontCombo);
     font->addItems({QStringLiteral("宋体"), QStringLiteral("黑体"), QStringLiteral("楷体"), QStringLiteral("隶书")});
-    for (int id : {1022, 1024}) {
+    for (Control id : {Control::CharWidthCombo, Control::CharHeightCombo}) {
         auto *size = make<QComboBox>(id);
         for (int v = 4; v <= 32; v += 4)
             size->addItem(QString::number(v));
     }
     // A size that is not on the list leaves the selection as it was: start
     // from the sizes of a new organ.
-    static_cast<QComboBox *>(control(1022))->setCurrentIndex(1);
-    static_cast<QComboBox *>(control(1024))->setCurrentIndex(3);
-    for (int id : {1020, 1022, 1024})
-        connect(static_cast<QComboBox *>(control(id)), &QComboBox::activated, this, [this, id] { onFontChosen(id); });
+    combo(Control::CharWidthCombo)->setCurrentIndex(1);
+    combo(Control::CharHeightCombo)->setCurrentIndex(3);
+    for (Control id : {Control::FontCombo, Control::CharWidthCombo, Control::CharHeightCombo})
+        connect(combo(id), &QComboBox::activated, this, [this, id] { onFontChosen(id); });
 
-    for (int id : {1032, 1033}) {
+    for (Control id : {Control::ByteVariableCombo, Control::BitVariableCombo}) {
         auto *combo = make<QComboBox>(id);
         connect(combo, &QComboBox::activated, this, [this, id] { onVariableChosen(id); });
     }
-    auto *units = make<QComboBox>(1037);
+    auto *units = make<QComboBox>(Control::UnitCountCombo);
     units->addItems({QStringLiteral("1"), QStringLiteral("2")});
     connect(units, &QComboBox::activated, this, [this] { onUnitCountChosen(); });
-    auto *kind = make<QComboBox>(1055);
+    auto *kind = make<QComboBox>(Control::DataKindCombo);
     kind->addItems({QStringLiteral("原始数据"), QStringLiteral("工程数据")});
     connect(kind, &QComboBox::activated, this, [this] { onDataKindChosen(); });
-    auto *direction = make<QComboBox>(1070);
+    auto *direction = make<QComboBox>(Control::DirectionCombo);
     direction->addItems(
         {QStringLiteral("向上"), QStringLiteral("向下"), QStringLiteral("向左"), QStringLiteral("向右")});
     connect(direction, &QComboBox::activated, this, [this] { onDirectionChosen(); });
-    auto *keys = make<QComboBox>(1088);
+    auto *keys = make<QComboBox>(Control::KeyCombo);
     connect(keys, &QComboBox::activated, this, [this] { onKeyChosen(); });
 
     for (const Caption &c : kChecks) {
         auto *box = make<QCheckBox>(c.id, qs(c.text));
-        const int id = c.id;
+        const Control id = c.id;
         connect(box, &QCheckBox::clicked, this, [this, id] { onCheckClicked(id); });
     }
     for (const Caption &b : kButtons)
         make<QPushButton>(b.id, qs(b.text));
-    connect(static_cast<QPushButton *>(control(1029)), &QPushButton::clicked, this, [this] { onAddBitmap(); });
-    connect(static_cast<QPushButton *>(control(1262)), &QPushButton::clicked, this, [this] { onVectorFontSize(); });
-    connect(static_cast<QPushButton *>(control(1069)), &QPushButton::clicked, this, [this] { onLampStyle(0); });
-    connect(static_cast<QPushButton *>(control(1068)), &QPushButton::clicked, this, [this] { onLampStyle(1); });
-    connect(static_cast<QPushButton *>(control(1039)), &QPushButton::clicked, this, [this] { onKeyStyle(); });
+    connect(button(Control::AddBitmapButton), &QAbstractButton::clicked, this, [this] { onAddBitmap(); });
+    connect(button(Control::VectorSizeButton), &QAbstractButton::clicked, this, [this] { onVectorFontSize(); });
+    connect(button(Control::State0StyleButton), &QAbstractButton::clicked, this, [this] { onLampStyle(0); });
+    connect(button(Control::State1StyleButton), &QAbstractButton::clicked, this, [this] { onLampStyle(1); });
+    connect(button(Control::KeyStyleButton), &QAbstractButton::clicked, this, [this] { onKeyStyle(); });
 
     for (const RadioGroup &g : kRadioGroups) {
         auto *group = new QButtonGroup(this);
-        int id = g.firstId;
+        Control id = g.firstId;
         for (const char *caption : g.captions) {
-            group->addButton(make<QRadioButton>(id, qs(caption)), id);
-            ++id;
+            group->addButton(make<QRadioButton>(id, qs(caption)), static_cast<int>(id));
+            id = nextControl(id, 1);
         }
-        connect(group, &QButtonGroup::idClicked, this, [this](int clicked) { onRadioField(clicked); });
+        connect(group, &QButtonGroup::idClicked, this,
+                [this](int clicked) { onRadioField(static_cast<Control>(clicked)); });
     }
 
     stateList_ = new CEditListCtrl({QStringLiteral("数值"), QStringLiteral("显示内容")}, {40, 277}, 1, this);
-    stateList_->setObjectName(QStringLiteral("1038"));
+    stateList_->setObjectName(controlName(Control::StateList));
     stateList_->setRowCount(dynamicInfo::kStateCount);
     stateList_->verticalHeader()->setDefaultSectionSize(18);
     for (int row = 0; row < dynamicInfo::kStateCount; ++row) {
@@ -229,7 +242,7 @@ void CPropertyPanel::createControls() {
         stateList_->setItem(row, 1, new QTableWidgetItem());
     }
     stateList_->hide();
-    controls_[1038] = stateList_;
+    controls_[Control::StateList] = stateList_;
     connect(stateList_, &CEditListCtrl::cellEdited, this, &CPropertyPanel::onStateCellEdited);
     connect(stateList_, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (row >= 0)
@@ -237,12 +250,17 @@ void CPropertyPanel::createControls() {
     });
 }
 
-QWidget *CPropertyPanel::control(int id) const {
+QWidget *CPropertyPanel::control(Control id) const {
     const auto it = controls_.find(id);
     return it == controls_.end() ? nullptr : it->second;
 }
 
-void CPropertyPanel::place(int id, int left, int top, int width, int height) {
+QLineEdit *CPropertyPanel::edit(Control id) const { return qobject_cast<QLineEdit *>(control(id)); }
+QComboBox *CPropertyPanel::combo(Control id) const { return qobject_cast<QComboBox *>(control(id)); }
+QCheckBox *CPropertyPanel::checkBox(Control id) const { return qobject_cast<QCheckBox *>(control(id)); }
+QAbstractButton *CPropertyPanel::button(Control id) const { return qobject_cast<QAbstractButton *>(control(id)); }
+
+void CPropertyPanel::place(Control id, int left, int top, int width, int height) {
     QWidget *w = control(id);
     if (!w)
         return;
@@ -252,7 +270,7 @@ void CPropertyPanel::place(int id, int left, int top, int width, int height) {
     shown_.push_back(id);
 }
 
-void CPropertyPanel::placeGroup(int id, int left, int top, int width, int height) {
+void CPropertyPanel::placeGroup(Control id, int left, int top, int width, int height) {
     place(id, left, top, width, height);
     control(id)->lower();
 }
@@ -261,7 +279,7 @@ CProject &CPropertyPanel::project() { return doc_.project(); }
 
 std::string &CPropertyPanel::record() {
     CProject &p = project();
-    if (type_ == 7 || p.focusOrgan < 1 || p.focusOrgan > kMaxOrgans)
+    if (type_ == kPicturePanel || p.focusOrgan < 1 || p.focusOrgan > kMaxOrgans)
         return p.current()[0];
     return p.current()[static_cast<std::size_t>(p.focusOrgan)];
 }
@@ -270,42 +288,42 @@ std::string &CPropertyPanel::record() {
 // Switching and filling
 
 void CPropertyPanel::showType(int type) {
-    if (type < -1 || type > 7)
+    if (type < kNoPanel || type > kPicturePanel)
         type = -1;
     // Nothing typed into the old panel may be committed into the new record.
     pending_ = None;
     waitingRows_ = 0;
-    if (type != type_ || type == 3) // a key's sub-panel depends on its function
-        for (int id : shown_)
+    if (type != type_ || type == OrganType::FunctionKey) // a key's sub-panel depends on its function
+        for (Control id : shown_)
             if (QWidget *w = control(id))
                 w->hide();
     shown_.clear();
     type_ = type;
     keyFunction_ = -1;
     if (auto *group = qobject_cast<QGroupBox *>(parentWidget()))
-        group->setTitle(type >= 0 ? qs(kPanelCaptions[type]) : QStringLiteral("属性区"));
-    if (type < 0)
+        group->setTitle(type != kNoPanel ? qs(kPanelCaptions[type]) : QStringLiteral("属性区"));
+    if (type == kNoPanel)
         return;
-    switch (type) {
-    case 0:
+    switch (static_cast<OrganType>(type)) {
+    case OrganType::StaticInfo:
         layoutStaticInfo();
         break;
-    case 1:
+    case OrganType::DynamicInfo:
         layoutDynamicInfo();
         break;
-    case 2:
+    case OrganType::DataDisplay:
         layoutDataDisplay();
         break;
-    case 3:
+    case OrganType::FunctionKey:
         layoutFunctionKey();
         break;
-    case 4:
+    case OrganType::IndicatorLamp:
         layoutLamp();
         break;
-    case 5:
+    case OrganType::BarGraph:
         layoutBarGraph();
         break;
-    case 6:
+    case OrganType::TrendGraph:
         layoutTrendGraph();
         break;
     default:
@@ -320,61 +338,60 @@ void CPropertyPanel::fill() {
     // Controls shared by several panels start enabled; each panel disables its own.
     for (auto &[id, w] : controls_)
         w->setEnabled(true);
-    switch (type_) {
-    case 0:
+    switch (static_cast<OrganType>(type_)) {
+    case OrganType::StaticInfo:
         fillStaticInfo();
         break;
-    case 1:
+    case OrganType::DynamicInfo:
         fillDynamicInfo();
         break;
-    case 2:
+    case OrganType::DataDisplay:
         fillDataDisplay();
         break;
-    case 3:
+    case OrganType::FunctionKey:
         fillFunctionKey();
         break;
-    case 4:
+    case OrganType::IndicatorLamp:
         fillLamp();
         break;
-    case 5:
-    case 6:
+    case OrganType::BarGraph:
+    case OrganType::TrendGraph:
         fillGraph();
         break;
-    case 7:
-        fillPicture();
-        break;
     default:
+        if (type_ == kPicturePanel)
+            fillPicture();
         break;
     }
     filling_ = false;
 }
 
 void CPropertyPanel::layoutPosition() {
-    placeGroup(1009, 8, 17, 80, 80);
-    place(1010, 16, 40, 16, 14);
-    place(1012, 34, 37, 46, 18);
-    place(1011, 16, 66, 16, 14);
-    place(1013, 34, 63, 46, 18);
+    placeGroup(Control::PositionGroup, 8, 17, 80, 80);
+    place(Control::XLabel, 16, 40, 16, 14);
+    place(Control::XEdit, 34, 37, 46, 18);
+    place(Control::YLabel, 16, 66, 16, 14);
+    place(Control::YEdit, 34, 63, 46, 18);
 }
 
 void CPropertyPanel::fillPosition() {
     const std::string &r = record();
-    setText(1012, QString::number(getField(r, organ::x)));
-    setText(1013, QString::number(getField(r, organ::y)));
+    setText(Control::XEdit, QString::number(getField(r, organ::x)));
+    setText(Control::YEdit, QString::number(getField(r, organ::y)));
 }
 
 void CPropertyPanel::refreshPositions() {
-    if (type_ < 0 || type_ > 6)
+    if (!showsOrgan())
         return;
     const std::string &r = record();
     refreshPositions(getField(r, organ::x), getField(r, organ::y));
 }
 
 void CPropertyPanel::refreshPositions(int xDots, int yDots) {
-    if (type_ < 0 || type_ > 6)
+    if (!showsOrgan())
         return;
-    setText(1012, QString::number(xDots));
-    setText(1013, QString::number(yDots));
+    setText(Control::XEdit, QString::number(xDots));
+    setText(Control::YEdit, QString::number(yDots));
 }
 
 // ---------------------------------------------------------------------------
@@ -392,15 +409,15 @@ bool CPropertyPanel::writeField(OrganField f, std::int64_t value) {
 
 void CPropertyPanel::forceField(OrganField f, std::int64_t value) { setField(record(), f, value); }
 
-void CPropertyPanel::setText(int id, const QString &text) {
-    if (auto *edit = qobject_cast<QLineEdit *>(control(id))) {
+void CPropertyPanel::setText(Control id, const QString &text) {
+    if (auto *edit = this->edit(id)) {
         edit->setText(text);
         previous_[id] = text;
     }
 }
 
-QString CPropertyPanel::text(int id) const {
-    auto *edit = qobject_cast<QLineEdit *>(control(id));
+QString CPropertyPanel::text(Control id) const {
+    auto *edit = this->edit(id);
     return edit ? edit->text() : QString();
 }
 
@@ -421,7 +438,7 @@ bool CPropertyPanel::bitmapsFit(const std::vector<std::string> &names) {
 // ---------------------------------------------------------------------------
 // Numeric edits
 
-std::optional<std::string> CPropertyPanel::typedGbk(int id) {
+std::optional<std::string> CPropertyPanel::typedGbk(Control id) {
     auto typed = utf8ToGbk(text(id).toStdString());
     if (!typed) {
         setText(id, previous_[id]);
@@ -430,8 +447,8 @@ std::optional<std::string> CPropertyPanel::typedGbk(int id) {
     return std::move(*typed);
 }
 
-void CPropertyPanel::filterNumeric(int id, std::int64_t min, std::int64_t max, int radix, bool caretAtFour) {
-    auto *edit = qobject_cast<QLineEdit *>(control(id));
+void CPropertyPanel::filterNumeric(Control id, std::int64_t min, std::int64_t max, int radix, bool caretAtFour) {
+    auto *edit = this->edit(id);
     if (!edit)
         return;
     const auto lo = static_cast<int>(std::clamp<std::int64_t>(min, 0, 0x7fffffff));
@@ -464,32 +481,32 @@ QString CPropertyPanel::rangeReason(std::int64_t lo, std::int64_t hi, int radix)
     return QStringLiteral("输入值超出范围,可接受 %1 至 %2").arg(show(lo), show(hi));
 }
 
-void CPropertyPanel::onNumberEdited(int id) {
-    if (filling_ || type_ < 0)
+void CPropertyPanel::onNumberEdited(Control id) {
+    if (filling_ || type_ == kNoPanel)
         return;
     switch (id) {
-    case 1012:
-    case 1013:
-    case 1016:
-    case 1017:
+    case Control::XEdit:
+    case Control::YEdit:
+    case Control::WidthEdit:
+    case Control::HeightEdit:
         filterNumeric(id, 0, 9999, 10, true);
-        pending_ = id == 1012 ? X : id == 1013 ? Y : id == 1016 ? Width : Height;
+        pending_ = id == Control::XEdit ? X : id == Control::YEdit ? Y : id == Control::WidthEdit ? Width : Height;
         typed_ = true;
         emit typed();
         return;
-    case 1058:
-    case 1059:
-    case 1062:
-    case 1063:
+    case Control::UpperEdit:
+    case Control::LowerEdit:
+    case Control::EngUpperEdit:
+    case Control::EngLowerEdit:
         onLimitEdited(id);
         return;
-    case 1027:
+    case Control::TextEdit:
         onStaticTextEdited();
         return;
-    case 1081:
+    case Control::DescriptionEdit:
         onDescriptionEdited();
         return;
-    case 1035:
+    case Control::AddressEdit:
         onAddressEdited();
         return;
     default:
@@ -501,19 +518,19 @@ void CPropertyPanel::onNumberEdited(int id) {
     std::int64_t hi = 0;
     OrganField f{};
     switch (id) {
-    case 1049:
+    case Control::DigitsEdit:
         lo = 1, hi = 8, f = dataDisplay::digits;
         break;
-    case 1051:
-        lo = 0, hi = std::clamp(text(1049).toInt(), 0, 8), f = dataDisplay::decimals;
+    case Control::DecimalsEdit:
+        lo = 0, hi = std::clamp(text(Control::DigitsEdit).toInt(), 0, 8), f = dataDisplay::decimals;
         break;
-    case 1075:
+    case Control::PointsEdit:
         hi = maxTrendPoints(organExtent(record(), s, bitmaps_).width, s.scale), f = graph::points;
         break;
-    case 1079:
+    case Control::IntervalEdit:
         hi = 9999, f = graph::interval;
         break;
-    case 1101: {
+    case Control::SetValueEdit: {
         const Variable *v = selectedVariable();
         const ValueRange range = v ? setValueRange(*v) : ValueRange{0, 0};
         lo = range.min;
@@ -521,14 +538,14 @@ void CPropertyPanel::onNumberEdited(int id) {
         f = functionKey::setValue;
         break;
     }
-    case 1107:
+    case Control::JumpPictureEdit:
         hi = 255, f = functionKey::jumpPicture;
         break;
-    case 1083:
-    case 1085:
-        if (type_ != 7)
+    case Control::UpPictureEdit:
+    case Control::DownPictureEdit:
+        if (type_ != kPicturePanel)
             return; // header fields, never written into an organ
-        hi = 64, f = id == 1083 ? header::upPicture : header::downPicture;
+        hi = 64, f = id == Control::UpPictureEdit ? header::upPicture : header::downPicture;
         break;
     default:
         return;
@@ -536,41 +553,28 @@ void CPropertyPanel::onNumberEdited(int id) {
     filterNumeric(id, lo, hi, 10, false);
     const int value = text(id).toInt();
     bool written = writeField(f, value);
-    if (id == 1049 && getField(record(), dataDisplay::decimals) > value) {
-        setText(1051, QString::number(value));
+    if (id == Control::DigitsEdit && getField(record(), dataDisplay::decimals) > value) {
+        setText(Control::DecimalsEdit, QString::number(value));
         written |= writeField(dataDisplay::decimals, value);
     }
     if (!written)
         return;
-    if (type_ == 7)
+    if (type_ == kPicturePanel)
         emit edited(false);
     else
         organChanged();
 }
 
 bool CPropertyPanel::eventFilter(QObject *watched, QEvent *event) {
-    const auto pendingOf = [](QObject *w) {
-        const int id = w->objectName().toInt();
-        switch (id) {
-        case 1012:
-            return X;
-        case 1013:
-            return Y;
-        case 1016:
-            return Width;
-        case 1017:
-            return Height;
-        case 1059:
-            return LowerLimit;
-        case 1058:
-            return UpperLimit;
-        case 1063:
-            return EngLower;
-        case 1062:
-            return EngUpper;
-        default:
-            return None;
-        }
+    const auto pendingOf = [this](QObject *w) {
+        for (const auto &[id, pending] :
+             {std::pair{Control::XEdit, X}, std::pair{Control::YEdit, Y}, std::pair{Control::WidthEdit, Width},
+              std::pair{Control::HeightEdit, Height}, std::pair{Control::LowerEdit, LowerLimit},
+              std::pair{Control::UpperEdit, UpperLimit}, std::pair{Control::EngLowerEdit, EngLower},
+              std::pair{Control::EngUpperEdit, EngUpper}})
+            if (w == control(id))
+                return pending;
+        return None;
     };
     const Pending which = pendingOf(watched);
     if (which != None) {
@@ -595,7 +599,7 @@ void CPropertyPanel::commitPendingEdit() {
     const Pending which = pending_;
     pending_ = None;
     typed_ = false;
-    if (type_ < 0 || type_ > 6)
+    if (!showsOrgan())
         return;
     switch (which) {
     case X:
@@ -620,7 +624,7 @@ void CPropertyPanel::commitPendingEdit() {
 }
 
 void CPropertyPanel::commitPosition(bool vertical) {
-    const int id = vertical ? 1013 : 1012;
+    const Control id = vertical ? Control::YEdit : Control::XEdit;
     const OrganField f = vertical ? organ::y : organ::x;
     const ActiveScreen &s = project().screen;
     const OrganExtent e = organExtent(record(), s, bitmaps_);
@@ -635,14 +639,14 @@ void CPropertyPanel::commitPosition(bool vertical) {
                             : QStringLiteral("元件大于屏绘区,位置无法更改"));
     }
     setText(id, QString::number(getField(record(), f)));
-    if (auto *edit = qobject_cast<QLineEdit *>(control(id)))
+    if (auto *edit = this->edit(id))
         edit->selectAll();
 }
 
 void CPropertyPanel::commitSize(bool vertical) {
-    if (type_ != 5 && type_ != 6)
+    if (type_ != OrganType::BarGraph && type_ != OrganType::TrendGraph)
         return;
-    const int id = vertical ? 1017 : 1016;
+    const Control id = vertical ? Control::HeightEdit : Control::WidthEdit;
     const OrganField f = vertical ? graph::height : graph::width;
     const ActiveScreen &s = project().screen;
     const auto size = fitTypedSize(text(id).toInt(), vertical ? s.canvasHeight : s.canvasWidth, s.minSpacing, s.scale);
@@ -651,14 +655,14 @@ void CPropertyPanel::commitSize(bool vertical) {
         const DotRange ok = typedSizeRange(vertical ? s.canvasHeight : s.canvasWidth, s.minSpacing, s.scale);
         emit refused(QStringLiteral("尺寸超出范围,可接受 %1 至 %2").arg(ok.min).arg(ok.max));
     }
-    if (written && type_ == 6 && !vertical && getField(record(), graph::points) > *size - 2) {
+    if (written && type_ == OrganType::TrendGraph && !vertical && getField(record(), graph::points) > *size - 2) {
         writeField(graph::points, *size - 2);
-        setText(1075, QString::number(*size - 2));
+        setText(Control::PointsEdit, QString::number(*size - 2));
     }
     if (written)
         organChanged();
     setText(id, QString::number(getField(record(), f)));
-    if (auto *edit = qobject_cast<QLineEdit *>(control(id)))
+    if (auto *edit = this->edit(id))
         edit->selectAll();
 }
 

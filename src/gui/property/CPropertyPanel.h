@@ -6,6 +6,7 @@
 // edited organ needs.
 #include "core/model/BitmapList.h"
 #include "core/model/Organs.h"
+#include "gui/property/PropertyControls.h"
 
 #include <QFont>
 #include <QWidget>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -43,10 +45,16 @@ public:
     // The panel covers the property area; its top-left is the area's origin.
     CPropertyPanel(CGRIXDoc &doc, BitmapList &pictureBitmaps, QWidget *parent = nullptr);
 
-    // -1 empty, 0..6 the organ type of focusOrgan, 7 the picture properties.
-    // Always refills the controls from the record, also for the same type.
+    // The panel types besides the organ types (0..6, the organ type of
+    // focusOrgan): none shown, and the picture properties.
+    static constexpr int kNoPanel = -1;
+    static constexpr int kPicturePanel = 7;
+    // Shows a panel type. Always refills the controls from the record, also
+    // for the same type.
     void showType(int type);
     int panelType() const { return type_; }
+    // An organ's panel is shown (not the picture's, not none).
+    bool showsOrgan() const { return type_ >= 0 && type_ < kOrganTypeCount; }
 
     // Commits the position, size or limit edit that was entered last.
     void commitPendingEdit();
@@ -90,10 +98,14 @@ private:
 
     // Building and placing.
     void createControls();
-    template <typename T> T *make(int id, const QString &caption = {});
-    QWidget *control(int id) const;
-    void place(int id, int left, int top, int width, int height);
-    void placeGroup(int id, int left, int top, int width, int height);
+    template <typename T> T *make(Control id, const QString &caption = {});
+    QWidget *control(Control id) const;
+    QLineEdit *edit(Control id) const;
+    QComboBox *combo(Control id) const;
+    QCheckBox *checkBox(Control id) const;
+    QAbstractButton *button(Control id) const;
+    void place(Control id, int left, int top, int width, int height);
+    void placeGroup(Control id, int left, int top, int width, int height);
     void layoutStaticInfo();
     void layoutDynamicInfo();
     void layoutDataDisplay();
@@ -136,14 +148,14 @@ private:
     void organChanged() { emit edited(true); }
 
     // Edits and their filters.
-    void setText(int id, const QString &text);
-    QString text(int id) const;
+    void setText(Control id, const QString &text);
+    QString text(Control id) const;
     // The typed text of an edit in GBK; a character without a GBK form puts
     // the previous text back and gives nothing.
-    std::optional<std::string> typedGbk(int id);
-    void filterNumeric(int id, std::int64_t min, std::int64_t max, int radix, bool caretAtFour);
-    void onNumberEdited(int id);
-    void onLimitEdited(int id);
+    std::optional<std::string> typedGbk(Control id);
+    void filterNumeric(Control id, std::int64_t min, std::int64_t max, int radix, bool caretAtFour);
+    void onNumberEdited(Control id);
+    void onLimitEdited(Control id);
     void commitPosition(bool vertical);
     void commitSize(bool vertical);
     void commitLimits(bool engineering);
@@ -155,12 +167,12 @@ private:
     int variableRadix() const;
     std::size_t ordinalPos() const;
     std::size_t addressPos() const;
-    void onVariableChosen(int id);
+    void onVariableChosen(Control id);
     void onAddressEdited();
     void onUnitCountChosen();
 
     // Text organs.
-    void onFontChosen(int id);
+    void onFontChosen(Control id);
     void onReverseClicked();
     void onVectorClicked();
     void onVectorFontSize();
@@ -172,7 +184,7 @@ private:
     bool recordHasBitmapTag() const;
 
     // Data display.
-    void onCheckClicked(int id);
+    void onCheckClicked(Control id);
     void onDisplayModeChosen(int mode);
     void onDataKindChosen();
 
@@ -180,7 +192,7 @@ private:
     void onKeyChosen();
     void onKeyStyle();
     void onKeyFunctionChosen(int function);
-    void onRadioField(int id);
+    void onRadioField(Control id);
 
     // Lamp.
     void onLampStyle(int state);
@@ -202,17 +214,17 @@ private:
     BitmapList &bitmaps_;
     StyleChooser chooseStyle_;
     FontChooser chooseFont_;
-    int type_ = -1;
+    int type_ = kNoPanel;
     int keyFunction_ = -1;
     Pending pending_ = None;
     bool typed_ = false;
     int stateRow_ = 0;
     unsigned waitingRows_ = 0; // state rows edited in place, not yet written
     bool filling_ = false;
-    std::vector<int> shown_;
-    std::map<int, QWidget *> controls_;
-    std::map<int, QString> previous_;  // last accepted text of each filtered edit
-    std::vector<int> variableChoices_; // variable indexes listed in 1032 or 1033
+    std::vector<Control> shown_;
+    std::map<Control, QWidget *> controls_;
+    std::map<Control, QString> previous_; // last accepted text of each filtered edit
+    std::vector<int> variableChoices_;    // variable indexes listed in a variable combo
     CEditListCtrl *stateList_ = nullptr;
 };
 

@@ -18,25 +18,25 @@ void CPropertyPanel::layoutDynamicInfo() {
     layoutPosition();
     layoutResource(17, 38, true, false);
     layoutFontGroup(59);
-    place(1261, 332, 77, 48, 18);
-    place(1262, 382, 75, 42, 22);
+    place(Control::VectorCheck, 332, 77, 48, 18);
+    place(Control::VectorSizeButton, 382, 75, 42, 22);
     layoutInfoTexts(true);
 }
 
 void CPropertyPanel::layoutResource(int top, int height, bool byteVariable, bool unitCount) {
-    placeGroup(1030, 97, top, 333, height);
-    place(1031, 105, top + 20, 34, 14);
-    place(byteVariable ? 1032 : 1033, 140, top + 16, 60, 20);
-    place(1034, 210, top + 20, 34, 14);
-    place(1035, 245, top + 16, 80, 20);
+    placeGroup(Control::ResourceGroup, 97, top, 333, height);
+    place(Control::VariableLabel, 105, top + 20, 34, 14);
+    place(byteVariable ? Control::ByteVariableCombo : Control::BitVariableCombo, 140, top + 16, 60, 20);
+    place(Control::AddressLabel, 210, top + 20, 34, 14);
+    place(Control::AddressEdit, 245, top + 16, 80, 20);
     if (!unitCount)
         return;
     if (height < 60) {
-        place(1036, 335, top + 20, 34, 14);
-        place(1037, 370, top + 16, 50, 20);
+        place(Control::UnitCountLabel, 335, top + 20, 34, 14);
+        place(Control::UnitCountCombo, 370, top + 16, 50, 20);
     } else {
-        place(1036, 105, top + 50, 34, 14);
-        place(1037, 140, top + 46, 60, 20);
+        place(Control::UnitCountLabel, 105, top + 50, 34, 14);
+        place(Control::UnitCountCombo, 140, top + 46, 60, 20);
     }
 }
 
@@ -54,7 +54,7 @@ void CPropertyPanel::refillStateList() {
 }
 
 void CPropertyPanel::onStateCellEdited(int row, const QString &typed) {
-    if (type_ != 1 || row < 0 || row >= dynamicInfo::kStateCount)
+    if (type_ != OrganType::DynamicInfo || row < 0 || row >= dynamicInfo::kStateCount)
         return;
     const auto text = utf8ToGbk(typed.toStdString());
     if (!text) // a character the panel cannot store: the cell keeps its text
@@ -69,16 +69,16 @@ void CPropertyPanel::onStateCellEdited(int row, const QString &typed) {
     QMetaObject::invokeMethod(this, &CPropertyPanel::commitStateListEdit, Qt::QueuedConnection);
 }
 
-bool CPropertyPanel::editingStateList() const { return type_ == 1 && stateList_->editing(); }
+bool CPropertyPanel::editingStateList() const { return type_ == OrganType::DynamicInfo && stateList_->editing(); }
 
 void CPropertyPanel::commitStateListEdit() {
     const unsigned rows = waitingRows_;
     waitingRows_ = 0;
-    if (rows == 0 || type_ != 1)
+    if (rows == 0 || type_ != OrganType::DynamicInfo)
         return;
     CProject &p = project();
     std::string &r = record();
-    if (p.selectedCount != 1 || organType(r) != static_cast<int>(OrganType::DynamicInfo))
+    if (p.selectedCount != 1 || organType(r) != OrganType::DynamicInfo)
         return;
     std::array<std::string, dynamicInfo::kStateCount> cells;
     for (int row = 0; row < dynamicInfo::kStateCount; ++row)

@@ -15,30 +15,32 @@ namespace grix::gui {
 
 namespace {
 // The controls of the four function sub-panels (resource group included).
-constexpr int kSubPanelControls[] = {1030, 1031, 1032, 1033, 1034, 1035, 1096, 1097, 1098,
-                                     1099, 1100, 1101, 1102, 1103, 1104, 1105, 1106, 1107};
-
-void check(QWidget *box, bool on) { static_cast<QAbstractButton *>(box)->setChecked(on); }
+constexpr Control kSubPanelControls[] = {
+    Control::ResourceGroup,     Control::VariableLabel,       Control::ByteVariableCombo, Control::BitVariableCombo,
+    Control::AddressLabel,      Control::AddressEdit,         Control::CoilOnRadio,       Control::CoilOffRadio,
+    Control::CoilToggleRadio,   Control::CoilMomentaryRadio,  Control::SetValueLabel,     Control::SetValueEdit,
+    Control::RationUploadRadio, Control::RationDownloadRadio, Control::JumpLabel,         Control::JumpPictureRadio,
+    Control::JumpAlarmRadio,    Control::JumpPictureEdit};
 } // namespace
 
 void CPropertyPanel::layoutFunctionKey() {
     layoutPosition();
-    placeGroup(1042, 8, 100, 80, 130);
-    place(1086, 14, 117, 70, 14);
-    place(1088, 14, 134, 68, 20);
-    place(1039, 14, 162, 68, 22);
-    placeGroup(1043, 97, 100, 333, 130);
-    place(1093, 105, 117, 60, 18);
-    place(1053, 170, 117, 60, 18);
-    place(1094, 105, 140, 70, 14);
+    placeGroup(Control::DisplayGroup, 8, 100, 80, 130);
+    place(Control::KeyLabel, 14, 117, 70, 14);
+    place(Control::KeyCombo, 14, 134, 68, 20);
+    place(Control::KeyStyleButton, 14, 162, 68, 22);
+    placeGroup(Control::ControlGroup, 97, 100, 333, 130);
+    place(Control::HiddenCheck, 105, 117, 60, 18);
+    place(Control::EncryptedCheck, 170, 117, 60, 18);
+    place(Control::FunctionLabel, 105, 140, 70, 14);
     for (int i = 0; i < 4; ++i)
-        place(1089 + i, 105, 156 + 18 * i, 86, 18);
-    placeGroup(1095, 195, 134, 228, 90);
+        place(nextControl(Control::SetCoilRadio, i), 105, 156 + 18 * i, 86, 18);
+    placeGroup(Control::BehaviourGroup, 195, 134, 228, 90);
     layoutKeyFunction(std::clamp(getField(record(), functionKey::keyFunction), 0, 3));
 }
 
 void CPropertyPanel::layoutKeyFunction(int function) {
-    for (int id : kSubPanelControls) {
+    for (Control id : kSubPanelControls) {
         control(id)->hide();
         std::erase(shown_, id);
     }
@@ -49,21 +51,21 @@ void CPropertyPanel::layoutKeyFunction(int function) {
         layoutResource(17, 80, function == 1, false);
         if (function == 0) {
             for (int i = 0; i < 4; ++i)
-                place(1096 + i, 205 + 105 * (i % 2), 152 + 24 * (i / 2), 100, 18);
+                place(nextControl(Control::CoilOnRadio, i), 205 + 105 * (i % 2), 152 + 24 * (i / 2), 100, 18);
         } else {
-            place(1100, 205, 156, 70, 14);
-            place(1101, 275, 153, 80, 18);
+            place(Control::SetValueLabel, 205, 156, 70, 14);
+            place(Control::SetValueEdit, 275, 153, 80, 18);
         }
         break;
     case 2:
-        place(1104, 205, 152, 60, 14);
-        place(1105, 205, 172, 60, 18);
-        place(1106, 270, 172, 100, 18);
-        place(1107, 205, 196, 60, 18);
+        place(Control::JumpLabel, 205, 152, 60, 14);
+        place(Control::JumpPictureRadio, 205, 172, 60, 18);
+        place(Control::JumpAlarmRadio, 270, 172, 100, 18);
+        place(Control::JumpPictureEdit, 205, 196, 60, 18);
         break;
     default:
-        place(1102, 205, 156, 100, 18);
-        place(1103, 205, 180, 100, 18);
+        place(Control::RationUploadRadio, 205, 156, 100, 18);
+        place(Control::RationDownloadRadio, 205, 180, 100, 18);
         break;
     }
 }
@@ -72,17 +74,17 @@ void CPropertyPanel::fillFunctionKey() {
     const std::string &r = record();
     const ActiveScreen &s = project().screen;
     fillPosition();
-    auto *keys = static_cast<QComboBox *>(control(1088));
+    auto *keys = combo(Control::KeyCombo);
     keys->clear();
     const int count = std::clamp(s.keyCount, 0, kMaxKeys);
     for (int k = 0; k < count; ++k)
         keys->addItem(gbkDisplay(s.keyName[static_cast<std::size_t>(k)]));
     const int key = getField(r, functionKey::keyIndex);
     keys->setCurrentIndex(key < count ? key : -1);
-    check(control(1093), getField(r, functionKey::hidden) == 1);
-    check(control(1053), getField(r, functionKey::encrypted) == 1);
-    control(1053)->setEnabled(true);
-    check(control(1089 + keyFunction_), true);
+    button(Control::HiddenCheck)->setChecked(getField(r, functionKey::hidden) == 1);
+    button(Control::EncryptedCheck)->setChecked(getField(r, functionKey::encrypted) == 1);
+    control(Control::EncryptedCheck)->setEnabled(true);
+    button(nextControl(Control::SetCoilRadio, keyFunction_))->setChecked(true);
     fillKeyFunction();
 }
 
@@ -93,13 +95,14 @@ void CPropertyPanel::fillKeyFunction() {
     else if (keyFunction_ == 1)
         fillVariable(functionKey::byteOrdinal.pos);
     if (const int action = getField(r, functionKey::coilAction); action >= 0 && action <= 3)
-        check(control(1096 + action), true);
-    setText(1101, QString::number(getField(r, functionKey::setValue)));
+        button(nextControl(Control::CoilOnRadio, action))->setChecked(true);
+    setText(Control::SetValueEdit, QString::number(getField(r, functionKey::setValue)));
     const int jumpKind = getField(r, functionKey::jumpKind);
-    check(control(jumpKind == 1 ? 1106 : 1105), true);
-    control(1107)->setEnabled(jumpKind != 1);
-    setText(1107, QString::number(getField(r, functionKey::jumpPicture)));
-    check(control(getField(r, functionKey::rationDir) == 1 ? 1103 : 1102), true);
+    button(jumpKind == 1 ? Control::JumpAlarmRadio : Control::JumpPictureRadio)->setChecked(true);
+    control(Control::JumpPictureEdit)->setEnabled(jumpKind != 1);
+    setText(Control::JumpPictureEdit, QString::number(getField(r, functionKey::jumpPicture)));
+    button(getField(r, functionKey::rationDir) == 1 ? Control::RationDownloadRadio : Control::RationUploadRadio)
+        ->setChecked(true);
 }
 
 void CPropertyPanel::onKeyFunctionChosen(int function) {
@@ -112,32 +115,32 @@ void CPropertyPanel::onKeyFunctionChosen(int function) {
     organChanged();
 }
 
-void CPropertyPanel::onRadioField(int id) {
-    if (type_ < 0 || type_ > 6)
+void CPropertyPanel::onRadioField(Control id) {
+    if (!showsOrgan())
         return;
-    if (id == 1045 || id == 1046) {
-        onDisplayModeChosen(id - 1045);
+    if (id == Control::DecimalRadio || id == Control::HexBcdRadio) {
+        onDisplayModeChosen(controlOffset(id, Control::DecimalRadio));
         return;
     }
-    if (id >= 1089 && id <= 1092) {
-        onKeyFunctionChosen(id - 1089);
+    if (id >= Control::SetCoilRadio && id <= Control::RationRadio) {
+        onKeyFunctionChosen(controlOffset(id, Control::SetCoilRadio));
         return;
     }
     bool written = false;
-    if (id >= 1096 && id <= 1099) {
-        written = writeField(functionKey::coilAction, id - 1096);
-    } else if (id == 1102 || id == 1103) {
-        written = writeField(functionKey::rationDir, id - 1102);
-    } else if (id == 1105 || id == 1106) {
-        written = writeField(functionKey::jumpKind, id - 1105);
-        control(1107)->setEnabled(id == 1105);
+    if (id >= Control::CoilOnRadio && id <= Control::CoilMomentaryRadio) {
+        written = writeField(functionKey::coilAction, controlOffset(id, Control::CoilOnRadio));
+    } else if (id == Control::RationUploadRadio || id == Control::RationDownloadRadio) {
+        written = writeField(functionKey::rationDir, controlOffset(id, Control::RationUploadRadio));
+    } else if (id == Control::JumpPictureRadio || id == Control::JumpAlarmRadio) {
+        written = writeField(functionKey::jumpKind, controlOffset(id, Control::JumpPictureRadio));
+        control(Control::JumpPictureEdit)->setEnabled(id == Control::JumpPictureRadio);
     }
     if (written)
         organChanged();
 }
 
 void CPropertyPanel::onKeyChosen() {
-    auto *keys = static_cast<QComboBox *>(control(1088));
+    auto *keys = combo(Control::KeyCombo);
     const int key = keys->currentIndex();
     const int old = getField(record(), functionKey::keyIndex);
     if (key < 0 || key == old)
@@ -155,7 +158,7 @@ void CPropertyPanel::onKeyChosen() {
 
 void CPropertyPanel::onKeyStyle() {
     ActiveScreen &s = project().screen;
-    const int key = static_cast<QComboBox *>(control(1088))->currentIndex();
+    const int key = combo(Control::KeyCombo)->currentIndex();
     if (key < 0 || key >= std::clamp(s.keyCount, 0, kMaxKeys))
         return;
     const std::string ref = chooseStyle_ ? chooseStyle_(1) : std::string();

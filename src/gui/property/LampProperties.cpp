@@ -9,21 +9,21 @@ namespace grix::gui {
 void CPropertyPanel::layoutLamp() {
     layoutPosition();
     layoutResource(17, 80, false, false);
-    placeGroup(1042, 8, 100, 422, 130);
-    place(1065, 20, 126, 90, 14);
-    place(1067, 112, 123, 80, 18);
-    place(1069, 200, 121, 120, 22);
-    place(1064, 20, 166, 90, 14);
-    place(1066, 112, 163, 80, 18);
-    place(1068, 200, 161, 120, 22);
+    placeGroup(Control::DisplayGroup, 8, 100, 422, 130);
+    place(Control::State0Label, 20, 126, 90, 14);
+    place(Control::State0Edit, 112, 123, 80, 18);
+    place(Control::State0StyleButton, 200, 121, 120, 22);
+    place(Control::State1Label, 20, 166, 90, 14);
+    place(Control::State1Edit, 112, 163, 80, 18);
+    place(Control::State1StyleButton, 200, 161, 120, 22);
 }
 
 void CPropertyPanel::fillLamp() {
     const std::string &r = record();
     fillPosition();
     fillVariable(lamp::bitOrdinal.pos);
-    setText(1067, gbkDisplay(lampBitmapName(r, 0)));
-    setText(1066, gbkDisplay(lampBitmapName(r, 1)));
+    setText(Control::State0Edit, gbkDisplay(lampBitmapName(r, 0)));
+    setText(Control::State1Edit, gbkDisplay(lampBitmapName(r, 1)));
 }
 
 void CPropertyPanel::onLampStyle(int state) {
@@ -35,7 +35,7 @@ void CPropertyPanel::onLampStyle(int state) {
     const OrganField f = state == 0 ? lamp::style0 : lamp::style1;
     replaceField(record(), f.pos, f.width, ref.substr(1));
     updateBitmaps();
-    setText(state == 0 ? 1067 : 1066, gbkDisplay(ref));
+    setText(state == 0 ? Control::State0Edit : Control::State1Edit, gbkDisplay(ref));
     organChanged();
 }
 

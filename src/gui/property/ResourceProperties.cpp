@@ -18,15 +18,18 @@ namespace grix::gui {
 // ---------------------------------------------------------------------------
 // Limit pairs
 
-void CPropertyPanel::onLimitEdited(int id) {
-    auto *edit = qobject_cast<QLineEdit *>(control(id));
+void CPropertyPanel::onLimitEdited(Control id) {
+    auto *edit = this->edit(id);
     if (!isLimitText(edit->text().toStdString())) {
         const int caret = edit->cursorPosition();
         edit->setText(previous_[id]);
         edit->setCursorPosition(std::min(caret, static_cast<int>(previous_[id].size())));
     }
     previous_[id] = edit->text();
-    pending_ = id == 1058 ? UpperLimit : id == 1059 ? LowerLimit : id == 1062 ? EngUpper : EngLower;
+    pending_ = id == Control::UpperEdit      ? UpperLimit
+               : id == Control::LowerEdit    ? LowerLimit
+               : id == Control::EngUpperEdit ? EngUpper
+                                             : EngLower;
     typed_ = true;
     emit typed();
 }
@@ -35,9 +38,9 @@ void CPropertyPanel::normaliseLimitPair(std::size_t upperPos, bool isSigned, boo
     const Variable *v = selectedVariable();
     if (!v)
         return;
-    const int upperId = inputEdits ? 1058 : 1062;
-    const int lowerId = inputEdits ? 1059 : 1063;
-    const int units = static_cast<QComboBox *>(control(1037))->currentIndex() + 1;
+    const Control upperId = inputEdits ? Control::UpperEdit : Control::EngUpperEdit;
+    const Control lowerId = inputEdits ? Control::LowerEdit : Control::EngLowerEdit;
+    const int units = combo(Control::UnitCountCombo)->currentIndex() + 1;
     const ValueRange range = limitRange(*v, isSigned, units);
     const std::int64_t typedUpper = parseLimitText(text(upperId).toStdString());
     const std::int64_t typedLower = parseLimitText(text(lowerId).toStdString());
@@ -57,21 +60,21 @@ void CPropertyPanel::normaliseLimitPair(std::size_t upperPos, bool isSigned, boo
 
 void CPropertyPanel::commitLimits(bool engineering) {
     const std::string &r = record();
-    if (type_ == 2) {
+    if (type_ == OrganType::DataDisplay) {
         const bool isSigned = getField(r, dataDisplay::isSigned) == 1;
         if (engineering)
             normaliseLimitPair(dataDisplay::engUpper.pos, isSigned, false);
         else
             normaliseLimitPair(dataDisplay::inputUpper.pos, isSigned && getField(r, dataDisplay::displayMode) == 0,
                                true);
-    } else if (type_ == 5 || type_ == 6) {
+    } else if (type_ == OrganType::BarGraph || type_ == OrganType::TrendGraph) {
         normaliseLimitPair(graph::fullScale.pos, getField(r, graph::isSigned) == 1, true);
     }
 }
 
 void CPropertyPanel::normaliseAllLimits() {
     commitLimits(false);
-    if (type_ == 2)
+    if (type_ == OrganType::DataDisplay)
         commitLimits(true);
 }
 
@@ -79,13 +82,13 @@ void CPropertyPanel::normaliseAllLimits() {
 // Resource group: variable and address
 
 std::size_t CPropertyPanel::ordinalPos() const {
-    switch (type_) {
-    case 1:
-    case 2:
+    switch (static_cast<OrganType>(type_)) {
+    case OrganType::DynamicInfo:
+    case OrganType::DataDisplay:
         return dynamicInfo::varOrdinal.pos;
-    case 3:
+    case OrganType::FunctionKey:
         return keyFunction_ == 0 ? functionKey::bitOrdinal.pos : functionKey::byteOrdinal.pos;
-    case 4:
+    case OrganType::IndicatorLamp:
         return lamp::bitOrdinal.pos;
     default:
         return graph::varOrdinal.pos;
@@ -95,8 +98,8 @@ std::size_t CPropertyPanel::ordinalPos() const {
 std::size_t CPropertyPanel::addressPos() const { return ordinalPos() + 1; }
 
 const Variable *CPropertyPanel::selectedVariable() const {
-    const bool bit = type_ == 4 || (type_ == 3 && keyFunction_ == 0);
-    auto *combo = static_cast<QComboBox *>(control(bit ? 1033 : 1032));
+    const bool bit = type_ == OrganType::IndicatorLamp || (type_ == OrganType::FunctionKey && keyFunction_ == 0);
+    auto *combo = this->combo(bit ? Control::BitVariableCombo : Control::ByteVariableCombo);
     const int index = combo->currentIndex();
     if (index < 0 || index >= static_cast<int>(variableChoices_.size()))
         return nullptr;
@@ -117,7 +120,7 @@ void CPropertyPanel::fillVariable(std::size_t pos) {
     for (const VariableReference &ref : organReferences(static_cast<OrganType>(type_)))
         if (ref.pos == pos)
             candidates = ref.candidates;
-    auto *combo = static_cast<QComboBox *>(control(candidates.kind == kBitVariable ? 1033 : 1032));
+    auto *combo = this->combo(candidates.kind == kBitVariable ? Control::BitVariableCombo : Control::ByteVariableCombo);
     variableChoices_ = candidateVariables(p, candidates);
     combo->clear();
     for (int v : variableChoices_)
@@ -125,11 +128,11 @@ void CPropertyPanel::fillVariable(std::size_t pos) {
     const std::string &r = record();
     const int current = p.resolveOrdinal(candidates.kind, getField(r, {pos, 1}), candidates.writableOnly);
     combo->setCurrentIndex(ordinalOfVariable(p, candidates, current));
-    setText(1035, QString::fromStdString(formatInRadix(getField(r, {pos + 1, 4}), variableRadix())));
+    setText(Control::AddressEdit, QString::fromStdString(formatInRadix(getField(r, {pos + 1, 4}), variableRadix())));
 }
 
-void CPropertyPanel::onVariableChosen(int id) {
-    auto *combo = static_cast<QComboBox *>(control(id));
+void CPropertyPanel::onVariableChosen(Control id) {
+    auto *combo = this->combo(id);
     const int ordinal = combo->currentIndex();
     if (ordinal < 0 || ordinal >= static_cast<int>(variableChoices_.size()))
         return;
@@ -140,20 +143,20 @@ void CPropertyPanel::onVariableChosen(int id) {
     const Variable &v = p.variables[static_cast<std::size_t>(p.currentVar)];
     writeField({addressPos(), 4}, v.start);
     const std::int64_t base = std::max(v.lower, 0);
-    switch (type_) {
-    case 2:
+    switch (static_cast<OrganType>(type_)) {
+    case OrganType::DataDisplay:
         for (OrganField f :
              {dataDisplay::inputUpper, dataDisplay::inputLower, dataDisplay::engUpper, dataDisplay::engLower})
             writeField(f, base);
         break;
-    case 5:
-    case 6:
+    case OrganType::BarGraph:
+    case OrganType::TrendGraph:
         writeField(graph::fullScale, base);
         writeField(graph::zeroScale, base);
         break;
-    case 3:
+    case OrganType::FunctionKey:
         // The set value belongs to the register: only a new register resets it.
-        if (id == 1032)
+        if (id == Control::ByteVariableCombo)
             writeField(functionKey::setValue, base);
         break;
     default:
@@ -166,25 +169,26 @@ void CPropertyPanel::onVariableChosen(int id) {
 void CPropertyPanel::onAddressEdited() {
     const Variable *v = selectedVariable();
     if (!v) { // no variable to address: nothing can be typed
-        setText(1035, previous_[1035]);
+        setText(Control::AddressEdit, previous_[Control::AddressEdit]);
         return;
     }
     const ValueRange range = addressRange(*v, type_);
-    filterNumeric(1035, range.min, std::min<std::int64_t>(range.max, 0xffff), variableRadix(), true);
-    const int value = static_cast<int>(std::strtol(text(1035).toStdString().c_str(), nullptr, variableRadix()));
+    filterNumeric(Control::AddressEdit, range.min, std::min<std::int64_t>(range.max, 0xffff), variableRadix(), true);
+    const int value =
+        static_cast<int>(std::strtol(text(Control::AddressEdit).toStdString().c_str(), nullptr, variableRadix()));
     if (writeField({addressPos(), 4}, value))
         organChanged();
 }
 
 void CPropertyPanel::onUnitCountChosen() {
-    const OrganField f = type_ == 2 ? dataDisplay::unitCount : graph::unitCount;
-    const int units = static_cast<QComboBox *>(control(1037))->currentIndex() + 1;
+    const OrganField f = type_ == OrganType::DataDisplay ? dataDisplay::unitCount : graph::unitCount;
+    const int units = combo(Control::UnitCountCombo)->currentIndex() + 1;
     if (units < 1 || !writeField(f, units))
         return;
     const Variable *v = selectedVariable();
     if (v && getField(record(), {addressPos(), 4}) == v->end) {
         writeField({addressPos(), 4}, v->end - 1);
-        setText(1035, QString::fromStdString(formatInRadix(v->end - 1, variableRadix())));
+        setText(Control::AddressEdit, QString::fromStdString(formatInRadix(v->end - 1, variableRadix())));
     }
     normaliseAllLimits();
     organChanged();

@@ -21,86 +21,87 @@ namespace grix::gui {
 void CPropertyPanel::layoutStaticInfo() {
     layoutPosition();
     layoutFontGroup(17);
-    place(1261, 105, 65, 60, 18);
-    place(1262, 170, 63, 60, 22);
+    place(Control::VectorCheck, 105, 65, 60, 18);
+    place(Control::VectorSizeButton, 170, 63, 60, 22);
     layoutInfoTexts(false);
 }
 
 void CPropertyPanel::layoutFontGroup(int top) {
-    placeGroup(1018, 97, top, 333, type_ == 0 ? 80 : 38);
-    place(1019, 105, top + 20, 34, 14);
-    place(1020, 140, top + 16, 60, 20);
-    place(1021, 205, top + 20, 18, 14);
-    place(1022, 222, top + 16, 42, 20);
-    place(1023, 268, top + 20, 18, 14);
-    place(1024, 285, top + 16, 42, 20);
+    placeGroup(Control::FontGroup, 97, top, 333, type_ == OrganType::StaticInfo ? 80 : 38);
+    place(Control::FontLabel, 105, top + 20, 34, 14);
+    place(Control::FontCombo, 140, top + 16, 60, 20);
+    place(Control::CharWidthLabel, 205, top + 20, 18, 14);
+    place(Control::CharWidthCombo, 222, top + 16, 42, 20);
+    place(Control::CharHeightLabel, 268, top + 20, 18, 14);
+    place(Control::CharHeightCombo, 285, top + 16, 42, 20);
 }
 
 void CPropertyPanel::layoutInfoTexts(bool stateList) {
-    placeGroup(1042, 8, 100, 422, 130);
-    place(1253, 16, 118, 80, 14);
+    placeGroup(Control::DisplayGroup, 8, 100, 422, 130);
+    place(Control::InfoLabel, 16, 118, 80, 14);
     if (stateList) {
-        place(1038, 16, 134, 330, 90);
-        place(1029, 352, 134, 72, 22);
-        place(1260, 352, 166, 76, 18);
+        place(Control::StateList, 16, 134, 330, 90);
+        place(Control::AddBitmapButton, 352, 134, 72, 22);
+        place(Control::ReverseCheck, 352, 166, 76, 18);
         return;
     }
-    place(1027, 16, 136, 406, 22);
-    place(1029, 16, 196, 80, 22);
-    place(1260, 110, 198, 90, 18);
+    place(Control::TextEdit, 16, 136, 406, 22);
+    place(Control::AddBitmapButton, 16, 196, 80, 22);
+    place(Control::ReverseCheck, 110, 198, 90, 18);
 }
 
 void CPropertyPanel::fillTextAttributes() {
     const std::string &r = record();
     const int font = getField(r, textAttr::font);
     if (font >= 0 && font <= 3)
-        static_cast<QComboBox *>(control(1020))->setCurrentIndex(font);
-    for (auto [id, f] : {std::pair{1022, textAttr::charWidth}, std::pair{1024, textAttr::charHeight}}) {
+        combo(Control::FontCombo)->setCurrentIndex(font);
+    for (auto [id, f] : {std::pair{Control::CharWidthCombo, textAttr::charWidth},
+                         std::pair{Control::CharHeightCombo, textAttr::charHeight}}) {
         const int v = getField(r, f);
         if (v >= 4 && v <= 32 && v % 4 == 0)
-            static_cast<QComboBox *>(control(id))->setCurrentIndex(v / 4 - 1);
+            combo(id)->setCurrentIndex(v / 4 - 1);
     }
-    if (type_ == 2)
+    if (type_ == OrganType::DataDisplay)
         return;
     const int attr = getField(r, textAttr::attr);
-    static_cast<QCheckBox *>(control(1260))->setChecked((attr & 0x7) != 0);
-    static_cast<QCheckBox *>(control(1261))->setChecked((attr & textAttr::kVector) != 0);
+    checkBox(Control::ReverseCheck)->setChecked((attr & 0x7) != 0);
+    checkBox(Control::VectorCheck)->setChecked((attr & textAttr::kVector) != 0);
     setVectorControls((attr & textAttr::kVector) != 0);
 }
 
 void CPropertyPanel::setVectorControls(bool vector) {
-    for (int id : {1022, 1024, 1029})
+    for (Control id : {Control::CharWidthCombo, Control::CharHeightCombo, Control::AddBitmapButton})
         control(id)->setEnabled(!vector);
-    control(1262)->setEnabled(vector);
+    control(Control::VectorSizeButton)->setEnabled(vector);
 }
 
 void CPropertyPanel::fillStaticInfo() {
     fillPosition();
     fillTextAttributes();
-    setText(1027, gbkDisplay(staticText(record())));
+    setText(Control::TextEdit, gbkDisplay(staticText(record())));
 }
 
-void CPropertyPanel::onFontChosen(int id) {
-    const int index = static_cast<QComboBox *>(control(id))->currentIndex();
+void CPropertyPanel::onFontChosen(Control id) {
+    const int index = combo(id)->currentIndex();
     if (index < 0)
         return;
-    const bool written = id == 1020   ? writeField(textAttr::font, index)
-                         : id == 1022 ? writeField(textAttr::charWidth, 4 * (index + 1))
-                                      : writeField(textAttr::charHeight, 4 * (index + 1));
+    const bool written = id == Control::FontCombo        ? writeField(textAttr::font, index)
+                         : id == Control::CharWidthCombo ? writeField(textAttr::charWidth, 4 * (index + 1))
+                                                         : writeField(textAttr::charHeight, 4 * (index + 1));
     if (written)
         organChanged();
 }
 
 void CPropertyPanel::onReverseClicked() {
     const int attr = getField(record(), textAttr::attr);
-    const bool ticked = static_cast<QCheckBox *>(control(1260))->isChecked();
+    const bool ticked = checkBox(Control::ReverseCheck)->isChecked();
     forceField(textAttr::attr, ticked ? (attr | textAttr::kReverse) : (attr & 0xe));
     organChanged();
 }
 
 bool CPropertyPanel::recordHasBitmapTag() const {
     const std::string &r = const_cast<CPropertyPanel *>(this)->record();
-    if (type_ == 0)
+    if (type_ == OrganType::StaticInfo)
         return hasBitmapTag(staticText(r));
     for (int s = 0; s < dynamicInfo::kStateCount; ++s)
         if (hasBitmapTag(stateText(r, s)))
@@ -109,7 +110,7 @@ bool CPropertyPanel::recordHasBitmapTag() const {
 }
 
 void CPropertyPanel::onVectorClicked() {
-    auto *box = static_cast<QCheckBox *>(control(1261));
+    auto *box = checkBox(Control::VectorCheck);
     std::string &r = record();
     const int attr = getField(r, textAttr::attr);
     if (box->isChecked()) {
@@ -123,8 +124,8 @@ void CPropertyPanel::onVectorClicked() {
         setVectorControls(true);
     } else {
         forceField(textAttr::attr, attr & ~textAttr::kVector);
-        const int w = static_cast<QComboBox *>(control(1022))->currentIndex();
-        const int h = static_cast<QComboBox *>(control(1024))->currentIndex();
+        const int w = combo(Control::CharWidthCombo)->currentIndex();
+        const int h = combo(Control::CharHeightCombo)->currentIndex();
         forceField(textAttr::charHeight, 4 * (std::max(h, 0) + 1));
         forceField(textAttr::charWidth, 4 * (std::max(w, 0) + 1));
         setVectorControls(false);
@@ -148,20 +149,20 @@ void CPropertyPanel::onVectorFontSize() {
 }
 
 void CPropertyPanel::onStaticTextEdited() {
-    const auto typed = typedGbk(1027);
+    const auto typed = typedGbk(Control::TextEdit);
     if (!typed)
         return;
-    auto *edit = static_cast<QLineEdit *>(control(1027));
+    auto *edit = this->edit(Control::TextEdit);
     const std::string text = cutTypedText(*typed, kInfoTextLimit);
     if (text.size() != typed->size())
         edit->setText(gbkDisplay(text));
     std::string &r = record();
     if ((getField(r, textAttr::attr) & textAttr::kVector) && hasBitmapTag(text)) {
         tell(QString::fromUtf8(kVectorBitmapMessage));
-        setText(1027, previous_[1027]);
+        setText(Control::TextEdit, previous_[Control::TextEdit]);
         return;
     }
-    previous_[1027] = edit->text();
+    previous_[Control::TextEdit] = edit->text();
     if (staticText(r) == text)
         return;
     setStaticText(r, text);
@@ -175,11 +176,11 @@ void CPropertyPanel::onAddBitmap() {
         return;
     const std::string tag = "<i>" + ref + "</i>";
     std::string &r = record();
-    if (type_ == 0) {
+    if (type_ == OrganType::StaticInfo) {
         const std::string text = cutTypedText(staticText(r) + tag, kInfoTextLimit);
         setStaticText(r, text);
-        setText(1027, gbkDisplay(text));
-    } else if (type_ == 1) {
+        setText(Control::TextEdit, gbkDisplay(text));
+    } else if (type_ == OrganType::DynamicInfo) {
         const int row = std::clamp(stateRow_, 0, dynamicInfo::kStateCount - 1);
         const std::string text = cutTypedText(stateText(r, row) + tag, kInfoTextLimit);
         setStateText(r, row, text);

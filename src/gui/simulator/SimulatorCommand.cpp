@@ -105,7 +105,7 @@ QRect besideTheCanvas(const QRect &free, const QRect &frame, const QRect &canvas
 
 QAction *installSimulatorCommand(CMainFrame &frame, CGRIXDoc &doc) {
     auto *act = new QAction(simulatorIcon(), QStringLiteral("仿真(&R)\tF5"), &frame);
-    act->setObjectName(QStringLiteral("ID_SIMULATE"));
+    act->setObjectName(QStringLiteral("simulate"));
     act->setShortcut(QKeySequence(Qt::Key_F5));
     act->setStatusTip(QStringLiteral("编译工程并在仿真窗口中运行"));
     act->setIconVisibleInMenu(true);

@@ -81,6 +81,13 @@ template <typename T> T *child(QWidget *w, const char *name) {
     return c;
 }
 
+template <typename T> T *child(QWidget *w, const QString &name) {
+    T *c = w->findChild<T *>(name);
+    if (!c)
+        qFatal("no child %s", qPrintable(name));
+    return c;
+}
+
 // Runs `action` on the next modal dialog that opens (polling the event loop).
 // The watcher ends when it has acted or when the returned object is destroyed.
 class ModalWatcher;

@@ -186,10 +186,11 @@ void Person::pictureMenu(int row, int command) {
         QTest::qFail("picture menu item not chosen", __FILE__, __LINE__);
 }
 
-QLineEdit *Person::typeInto(const char *objectName, const QString &text) {
-    auto *edit = view().findChild<QLineEdit *>(QString::fromLatin1(objectName));
+QLineEdit *Person::typeInto(gui::Control id, const QString &text) {
+    const QString name = gui::controlName(id);
+    auto *edit = view().findChild<QLineEdit *>(name);
     if (!edit || !edit->isVisible())
-        qFatal("no visible edit %s", objectName);
+        qFatal("no visible edit %s", qPrintable(name));
     retype(edit, text);
     return edit;
 }

@@ -3,6 +3,7 @@
 // its real widgets (mouse and keys on the canvas and the lists, tool bar
 // buttons, menu commands found in the menu bar, dialogs answered through
 // their buttons).
+#include "gui/property/PropertyControls.h"
 #include "support/GuiFixture.h"
 
 #include <QPoint>
@@ -64,7 +65,7 @@ public:
     // A right click on a row of the picture list and the pop-up's item.
     void pictureMenu(int row, int command);
     // Clicks into a property edit, replaces its text by typing.
-    QLineEdit *typeInto(const char *objectName, const QString &text);
+    QLineEdit *typeInto(gui::Control edit, const QString &text);
     // A key to whatever has the keyboard focus.
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Gives the main window the activation back, as after a dialog.
