@@ -124,6 +124,11 @@ CGRIXView::CGRIXView(CGRIXDoc &doc, CMainFrame &frame, QWidget *parent) : QWidge
     pictureGroup_->setObjectName(QStringLiteral("1001"));
     pictureList_ = reportList(pictureGroup_, "1000", QStringLiteral("序号,40;画面描述,145"));
     pictureList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A picture dragged onto another row moves there (the drop is the view's:
+    // the list is rebuilt from the project, every jump following its picture).
+    pictureList_->setDragDropMode(QAbstractItemView::DragDrop);
+    pictureList_->setDefaultDropAction(Qt::CopyAction);
+    pictureList_->setDragDropOverwriteMode(true);
     newPictureButton_ = new QPushButton(QStringLiteral("新建画面"), pictureGroup_);
     newPictureButton_->setObjectName(QStringLiteral("1002"));
     deletePictureButton_ = new QPushButton(QStringLiteral("删除画面"), pictureGroup_);
@@ -701,6 +706,8 @@ void CGRIXView::onChanged(unsigned changes) {
         loadPictureBitmaps(bitmaps_, p, doc_.paths().programDir);
     if (changes & (kOrgansChanged | kSelectionChanged | kPictureSwitched | kPictureListChanged))
         showSelectionProperties();
+    if (changes & (kPictureSwitched | kPictureListChanged))
+        frame_.updateCommandUI(); // 画面上移/下移 follow the current picture
     markDirty();
 }
 

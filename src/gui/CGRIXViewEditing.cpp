@@ -15,8 +15,10 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -474,6 +476,19 @@ bool CGRIXView::eventFilter(QObject *watched, QEvent *event) {
         return false;
     default:
         break;
+    }
+    if (event->type() == QEvent::Drop && watched == pictureList_->viewport()) {
+        // Rows of the list itself: the current picture, picked by the press
+        // that started the drag.
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (!doc_.projectOpen || !drop->mimeData()->hasFormat(pictureList_->model()->mimeTypes().value(0)))
+            return false;
+        QTreeWidgetItem *row = pictureList_->itemAt(drop->position().toPoint());
+        const int to = row ? pictureList_->indexOfTopLevelItem(row) + 1 : doc_.project().pictureCount;
+        drop->setDropAction(Qt::CopyAction); // the list keeps its rows until it is rebuilt
+        drop->accept();
+        movePictureTo(to);
+        return true;
     }
     if (watched != canvas_)
         return false;

@@ -154,63 +154,64 @@ bool EditSession::redo() {
 }
 
 void EditSession::apply(const Step &step, bool forward) {
+    // The step is applied to the live project, not to the recorded state:
+    // a picture the step does not name keeps whatever it holds.
     CProject &p = project_;
     const int current = p.currentPicture;
-    // The organs the target picture held before, to select what changed.
-    const int target = forward ? step.currentAfter : step.currentBefore;
-    std::vector<PictureSlots> pictures(static_cast<std::size_t>(forward ? step.countAfter : step.countBefore));
-    if (forward) {
-        for (int k = 0; k < step.countAfter; ++k) {
-            const int old = step.origin.empty() ? k : step.origin[at(k)];
-            if (old >= 0 && old < step.countBefore)
-                pictures[at(k)] = baseline_[at(old)];
-        }
-        for (const auto &[k, content] : step.added)
-            pictures[at(k)] = content;
-        for (const SlotChange &c : step.records)
-            pictures[at(c.picture)][at(c.slot)] = c.after;
-    } else {
-        for (int k = 0; k < step.countAfter; ++k) {
-            const int old = step.origin.empty() ? k : step.origin[at(k)];
-            if (old >= 0 && old < step.countBefore)
-                pictures[at(old)] = baseline_[at(k)];
-        }
-        for (const auto &[j, content] : step.removed)
-            pictures[at(j)] = content;
-        for (const SlotChange &c : step.records) {
-            const int old = step.origin.empty() ? c.picture : step.origin[at(c.picture)];
-            pictures[at(old)][at(c.slot)] = c.before;
-        }
-    }
-    const int newCurrent = std::clamp(target, 1, static_cast<int>(pictures.size()));
-    // The organs the picture that becomes current held before, to select
-    // what the step changed on it.
-    int heldIndex = -1;
-    if (step.origin.empty()) {
-        heldIndex = newCurrent - 1 < static_cast<int>(baseline_.size()) ? newCurrent - 1 : -1;
-    } else if (forward) {
-        heldIndex = step.origin[at(newCurrent - 1)];
-    } else {
-        const auto it = std::find(step.origin.begin(), step.origin.end(), newCurrent - 1);
-        heldIndex = it == step.origin.end() ? -1 : static_cast<int>(it - step.origin.begin());
-    }
+    p.commitPicture(); // the current count into its header; no selection marks
+    const bool list = !step.origin.empty() || step.countBefore != step.countAfter;
+    const int countNow = forward ? step.countBefore : step.countAfter;
+    const int countNew = forward ? step.countAfter : step.countBefore;
+    const int newCurrent = std::clamp(forward ? step.currentAfter : step.currentBefore, 1, countNew);
+    // Where the picture at index n of the new list is in the project now
+    // (-1: it comes back from the step).
+    const auto sourceOf = [&](int n) {
+        if (step.origin.empty())
+            return n < countNow ? n : -1;
+        if (forward)
+            return step.origin[at(n)];
+        const auto it = std::find(step.origin.begin(), step.origin.end(), n);
+        return it == step.origin.end() ? -1 : static_cast<int>(it - step.origin.begin());
+    };
+    // The organs the picture that becomes current holds now, to select what
+    // the step changes on it.
+    const int heldIndex = sourceOf(newCurrent - 1);
     std::vector<std::string> held;
-    if (heldIndex >= 0 && heldIndex < static_cast<int>(baseline_.size())) {
-        const PictureSlots &before = baseline_[at(heldIndex)];
-        const int n = std::clamp(getField(before[0], header::organCount), 0, kMaxOrgans);
-        for (int i = 1; i <= n; ++i)
-            held.push_back(before[at(i)]);
+    if (heldIndex >= 0)
+        for (int i = 1; i <= p.pictureOrganCount(heldIndex + 1); ++i)
+            held.push_back(p.organs[at(heldIndex)][at(i)]);
+    if (list) {
+        std::vector<PictureSlots> pictures(static_cast<std::size_t>(countNew));
+        for (int n = 0; n < countNew; ++n)
+            if (const int from = sourceOf(n); from >= 0)
+                pictures[at(n)] = std::move(p.organs[at(from)]);
+        for (const auto &[n, content] : forward ? step.added : step.removed)
+            pictures[at(n)] = content;
+        for (int n = 0; n < countNew; ++n)
+            p.organs[at(n)] = std::move(pictures[at(n)]);
+        p.pictureCount = countNew;
     }
-    for (std::size_t k = 0; k < pictures.size(); ++k)
-        p.organs[k] = pictures[k];
-    p.pictureCount = static_cast<int>(pictures.size());
+    std::vector<int> touchedPictures;
+    for (const SlotChange &c : step.records) {
+        const int n = forward || step.origin.empty() ? c.picture : step.origin[at(c.picture)];
+        p.organs[at(n)][at(c.slot)] = forward ? c.after : c.before;
+        if (touchedPictures.empty() || touchedPictures.back() != n)
+            touchedPictures.push_back(n);
+    }
     const auto &s = forward ? step.settingsAfter : step.settingsBefore;
     p.projectSettings = s[0];
     p.rationSettings = s[1];
     p.alarmSettings = s[2];
     p.currentPicture = newCurrent;
     p.loadOrganCount();
-    baseline_ = std::move(pictures);
+    if (list) {
+        baseline_.clear();
+        for (int k = 0; k < p.pictureCount; ++k)
+            baseline_.push_back(snapshot(k));
+    } else {
+        for (int n : touchedPictures)
+            baseline_[at(n)] = snapshot(n);
+    }
     baselineSettings_ = s;
     baselineCurrent_ = newCurrent;
     dragMoved = keyMoved = false;
@@ -226,7 +227,7 @@ void EditSession::apply(const Step &step, bool forward) {
     Changes changes = step.changes | kOrgansChanged | kSelectionChanged;
     if (newCurrent != current)
         changes |= kPictureSwitched;
-    if (!step.origin.empty() || step.countBefore != step.countAfter)
+    if (list)
         changes |= kPictureListChanged;
     if (step.settingsBefore != step.settingsAfter)
         changes |= kSettingsChanged;
