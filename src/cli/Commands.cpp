@@ -2,7 +2,7 @@
 
 namespace grix::cli {
 
-void registerCommands(CLI::App &app, GlobalOptions &global) {
+void registerCommands(Command &app, GlobalOptions &global) {
     registerLibraryCommands(app, global);
     registerPasswdCommands(app, global);
     registerProjectCommands(app, global);

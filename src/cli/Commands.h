@@ -1,5 +1,5 @@
 #pragma once
-#include <CLI/CLI.hpp>
+#include "cli/CommandLine.h"
 
 #include <string>
 
@@ -12,16 +12,16 @@ struct GlobalOptions {
 
 // Adds every sub-command; each sets global.exitCode from its callback
 // (0 success, 1 faults found, 2 usage or file errors).
-void registerCommands(CLI::App &app, GlobalOptions &global);
+void registerCommands(Command &app, GlobalOptions &global);
 
-void registerLibraryCommands(CLI::App &app, GlobalOptions &global);
-void registerProjectCommands(CLI::App &app, GlobalOptions &global);
-void registerPasswdCommands(CLI::App &app, GlobalOptions &global);
-void registerCompileCommands(CLI::App &app, GlobalOptions &global);
-void registerDownloadCommands(CLI::App &app, GlobalOptions &global);
-void registerInsightCommands(CLI::App &app, GlobalOptions &global);
+void registerLibraryCommands(Command &app, GlobalOptions &global);
+void registerProjectCommands(Command &app, GlobalOptions &global);
+void registerPasswdCommands(Command &app, GlobalOptions &global);
+void registerCompileCommands(Command &app, GlobalOptions &global);
+void registerDownloadCommands(Command &app, GlobalOptions &global);
+void registerInsightCommands(Command &app, GlobalOptions &global);
 // Only when grix-cli is built with Qt Gui (the report needs it).
-void registerReportCommands(CLI::App &app, GlobalOptions &global);
-void registerSimulateCommands(CLI::App &app, GlobalOptions &global);
+void registerReportCommands(Command &app, GlobalOptions &global);
+void registerSimulateCommands(Command &app, GlobalOptions &global);
 
 } // namespace grix::cli

@@ -61,25 +61,22 @@ int runCompile(const GlobalOptions &global, const CompileArgs &args, bool write)
 
 } // namespace
 
-void registerCompileCommands(CLI::App &app, GlobalOptions &global) {
+void registerCompileCommands(Command &app, GlobalOptions &global) {
     auto args = std::make_shared<CompileArgs>();
 
-    auto *check = app.add_subcommand("check", "Check and convert a project and print the compile log");
-    check->add_option("project", args->project, "Project file (.grix)")->required();
-    check->add_option("--syslib", args->syslib, "Use item INDEX of GRIX.slm as the system library");
-    check->callback([&global, args] { global.exitCode = runCompile(global, *args, false); });
+    auto check = app.subcommand("check", "Check and convert a project and print the compile log");
+    check.option("project", args->project, "Project file (.grix)").required();
+    check.option("--syslib", args->syslib, "Use item INDEX of GRIX.slm as the system library");
+    check.callback([&global, args] { global.exitCode = runCompile(global, *args, false); });
 
-    auto *compile = app.add_subcommand("compile", "Compile a project into its download image and listing");
-    compile->add_option("project", args->project, "Project file (.grix)")->required();
-    compile
-        ->add_option("-o,--output", args->image,
-                     "Image file to write (the image length in bytes; - for standard output)")
-        ->required();
-    compile->add_option(
-        "--listing", args->listing,
-        "Structure listing to write (default: download.dx in the program directory; - for standard output)");
-    compile->add_option("--syslib", args->syslib, "Use item INDEX of GRIX.slm as the system library");
-    compile->callback([&global, args] { global.exitCode = runCompile(global, *args, true); });
+    auto compile = app.subcommand("compile", "Compile a project into its download image and listing");
+    compile.option("project", args->project, "Project file (.grix)").required();
+    compile.option("-o,--output", args->image, "Image file to write (the image length in bytes; - for standard output)")
+        .required();
+    compile.option("--listing", args->listing,
+                   "Structure listing to write (default: download.dx in the program directory; - for standard output)");
+    compile.option("--syslib", args->syslib, "Use item INDEX of GRIX.slm as the system library");
+    compile.callback([&global, args] { global.exitCode = runCompile(global, *args, true); });
 }
 
 } // namespace grix::cli

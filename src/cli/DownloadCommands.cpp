@@ -134,30 +134,30 @@ int runDownloadProject(const GlobalOptions &global, const DownloadArgs &args) {
                     static_cast<std::size_t>(compiler.imageLength()), compiler.log().gbk());
 }
 
-void addLinkOptions(CLI::App *command, DownloadArgs &args) {
-    command->add_option("--port", args.port,
-                        "Serial device path or slot COM1...COM9 (default: the slot of GRIX.INI [COMM] PORT)");
-    command->add_flag("--fast", args.fast, "Send each frame as soon as the reply to the last one is processed");
+void addLinkOptions(Command &command, DownloadArgs &args) {
+    command.option("--port", args.port,
+                   "Serial device path or slot COM1...COM9 (default: the slot of GRIX.INI [COMM] PORT)");
+    command.flag("--fast", args.fast, "Send each frame as soon as the reply to the last one is processed");
     // For tests: the period of the timer that paces frames and time-outs.
-    command->add_option("--tick-ms", args.tickMs)->check(CLI::Range(1, 10000))->group("");
+    command.option("--tick-ms", args.tickMs).range(1, 10000).hidden();
 }
 
 } // namespace
 
-void registerDownloadCommands(CLI::App &app, GlobalOptions &global) {
+void registerDownloadCommands(Command &app, GlobalOptions &global) {
     auto args = std::make_shared<DownloadArgs>();
 
-    auto *send = app.add_subcommand("send", "Download an image file (as compiled) to a panel");
-    send->add_option("image", args->file, "Image file (- for standard input)")->required();
+    auto send = app.subcommand("send", "Download an image file (as compiled) to a panel");
+    send.option("image", args->file, "Image file (- for standard input)").required();
     addLinkOptions(send, *args);
-    send->callback([&global, args] { global.exitCode = runSend(global, *args); });
+    send.callback([&global, args] { global.exitCode = runSend(global, *args); });
 
-    auto *download = app.add_subcommand("download", "Compile a project and download it to a panel");
-    download->add_option("project", args->file, "Project file (.grix)")->required();
+    auto download = app.subcommand("download", "Compile a project and download it to a panel");
+    download.option("project", args->file, "Project file (.grix)").required();
     addLinkOptions(download, *args);
-    download->add_option("--syslib", args->syslib,
-                         "Use item INDEX of GRIX.slm as the system library (default: as GRIX.INI [SYSLIB] says)");
-    download->callback([&global, args] { global.exitCode = runDownloadProject(global, *args); });
+    download.option("--syslib", args->syslib,
+                    "Use item INDEX of GRIX.slm as the system library (default: as GRIX.INI [SYSLIB] says)");
+    download.callback([&global, args] { global.exitCode = runDownloadProject(global, *args); });
 }
 
 } // namespace grix::cli

@@ -83,25 +83,25 @@ int runDiff(const GlobalOptions &global, const InsightOptions &o) {
 
 } // namespace
 
-void registerInsightCommands(CLI::App &app, GlobalOptions &global) {
+void registerInsightCommands(Command &app, GlobalOptions &global) {
     auto options = std::make_shared<InsightOptions>();
 
-    auto *lint = app.add_subcommand("lint", "Look for faults the compile does not check (exit 1 when any is found)");
-    lint->add_option("project", options->project, "Project file (.grix)")->required();
-    lint->add_flag("--json", options->json, "Print a JSON array of {code, severity, picture, organ, message}");
-    lint->callback([&global, options] { global.exitCode = runLint(global, *options); });
+    auto lint = app.subcommand("lint", "Look for faults the compile does not check (exit 1 when any is found)");
+    lint.option("project", options->project, "Project file (.grix)").required();
+    lint.flag("--json", options->json, "Print a JSON array of {code, severity, picture, organ, message}");
+    lint.callback([&global, options] { global.exitCode = runLint(global, *options); });
 
-    auto *xref = app.add_subcommand("xref", "List every controller address the project uses, with each use");
-    xref->add_option("project", options->project, "Project file (.grix)")->required();
-    auto *json = xref->add_flag("--json", options->json, "Print a JSON array");
-    auto *csv = xref->add_flag("--csv", options->csv, "Print CSV");
-    json->excludes(csv);
-    xref->callback([&global, options] { global.exitCode = runXref(global, *options); });
+    auto xref = app.subcommand("xref", "List every controller address the project uses, with each use");
+    xref.option("project", options->project, "Project file (.grix)").required();
+    auto json = xref.flag("--json", options->json, "Print a JSON array");
+    auto csv = xref.flag("--csv", options->csv, "Print CSV");
+    json.excludes(csv);
+    xref.callback([&global, options] { global.exitCode = runXref(global, *options); });
 
-    auto *diff = app.add_subcommand("diff", "Show what changed between two projects (exit 1 when they differ)");
-    diff->add_option("old", options->project, "Project file (.grix)")->required();
-    diff->add_option("new", options->other, "Project file (.grix)")->required();
-    diff->callback([&global, options] { global.exitCode = runDiff(global, *options); });
+    auto diff = app.subcommand("diff", "Show what changed between two projects (exit 1 when they differ)");
+    diff.option("old", options->project, "Project file (.grix)").required();
+    diff.option("new", options->other, "Project file (.grix)").required();
+    diff.callback([&global, options] { global.exitCode = runDiff(global, *options); });
 }
 
 } // namespace grix::cli

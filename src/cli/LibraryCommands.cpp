@@ -102,9 +102,9 @@ int runInfo(const GlobalOptions &global) {
 
 } // namespace
 
-void registerLibraryCommands(CLI::App &app, GlobalOptions &global) {
-    auto *info = app.add_subcommand("info", "Check the program directory and list its screen models and comm devices");
-    info->callback([&global] { global.exitCode = runInfo(global); });
+void registerLibraryCommands(Command &app, GlobalOptions &global) {
+    auto info = app.subcommand("info", "Check the program directory and list its screen models and comm devices");
+    info.callback([&global] { global.exitCode = runInfo(global); });
 }
 
 } // namespace grix::cli

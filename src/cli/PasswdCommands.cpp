@@ -66,13 +66,13 @@ int runPasswd(const GlobalOptions &global, bool admin, bool display) {
 
 } // namespace
 
-void registerPasswdCommands(CLI::App &app, GlobalOptions &global) {
-    auto *cmd = app.add_subcommand("passwd", "set a management passphrase of this installation (read from stdin)");
+void registerPasswdCommands(Command &app, GlobalOptions &global) {
+    auto cmd = app.subcommand("passwd", "set a management passphrase of this installation (read from stdin)");
     auto admin = std::make_shared<bool>(false);
     auto display = std::make_shared<bool>(false);
-    cmd->add_flag("--admin", *admin, "the administrator passphrase (7 characters)");
-    cmd->add_flag("--display", *display, "the display passphrase (6 digits)");
-    cmd->callback([&global, admin, display] { global.exitCode = runPasswd(global, *admin, *display); });
+    cmd.flag("--admin", *admin, "the administrator passphrase (7 characters)");
+    cmd.flag("--display", *display, "the display passphrase (6 digits)");
+    cmd.callback([&global, admin, display] { global.exitCode = runPasswd(global, *admin, *display); });
 }
 
 } // namespace grix::cli

@@ -81,14 +81,14 @@ int runReport(const GlobalOptions &global, const ReportOptions &o) {
 
 } // namespace
 
-void registerReportCommands(CLI::App &app, GlobalOptions &global) {
+void registerReportCommands(Command &app, GlobalOptions &global) {
     auto options = std::make_shared<ReportOptions>();
-    auto *report = app.add_subcommand("report", "Write the project's commissioning report (HTML, optionally PDF)");
-    report->add_option("project", options->project, "Project file (.grix)")->required();
-    report->add_option("-o,--output", options->html, "HTML file to write (- for standard output)")->required();
-    report->add_option("--pdf", options->pdf, "Also write the report as PDF");
-    report->add_option("--syslib", options->syslib, "Item of GRIX.slm whose glyphs the panel holds");
-    report->callback([&global, options] { global.exitCode = runReport(global, *options); });
+    auto report = app.subcommand("report", "Write the project's commissioning report (HTML, optionally PDF)");
+    report.option("project", options->project, "Project file (.grix)").required();
+    report.option("-o,--output", options->html, "HTML file to write (- for standard output)").required();
+    report.option("--pdf", options->pdf, "Also write the report as PDF");
+    report.option("--syslib", options->syslib, "Item of GRIX.slm whose glyphs the panel holds");
+    report.callback([&global, options] { global.exitCode = runReport(global, *options); });
 }
 
 } // namespace grix::cli
@@ -96,7 +96,7 @@ void registerReportCommands(CLI::App &app, GlobalOptions &global) {
 #else
 
 namespace grix::cli {
-void registerReportCommands(CLI::App &, GlobalOptions &) {}
+void registerReportCommands(Command &, GlobalOptions &) {}
 } // namespace grix::cli
 
 #endif

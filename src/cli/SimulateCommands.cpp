@@ -80,21 +80,21 @@ int runSimulate(const GlobalOptions &global, const SimulateArgs &args) {
 
 } // namespace
 
-void registerSimulateCommands(CLI::App &app, GlobalOptions &global) {
+void registerSimulateCommands(Command &app, GlobalOptions &global) {
     auto args = std::make_shared<SimulateArgs>();
-    auto *simulate = app.add_subcommand("simulate", "Run a project on a simulated panel through a script");
-    simulate->add_option("project", args->project, "Project file (.grix)")->required();
+    auto simulate = app.subcommand("simulate", "Run a project on a simulated panel through a script");
+    simulate.option("project", args->project, "Project file (.grix)").required();
     simulate
-        ->add_option("--script", args->script,
-                     "Script: press KEY, set VAR VALUE, wait SECONDS, expect picture N, expect VAR VALUE, "
-                     "render FILE.png; one a line, # starts a comment")
-        ->required();
-    simulate->add_option("--link", args->link,
-                         "Run against the real controller: modbus-tcp://HOST[:PORT][?unit=N] or "
-                         "modbus-rtu:DEVICE[?baud=B&parity=N|E|O&unit=N]; set writes to it, expect reads from it, "
-                         "wait runs in real time");
-    simulate->add_option("--home", args->home, "Program directory holding the libraries (as the global --home)");
-    simulate->callback([&global, args] { global.exitCode = runSimulate(global, *args); });
+        .option("--script", args->script,
+                "Script: press KEY, set VAR VALUE, wait SECONDS, expect picture N, expect VAR VALUE, "
+                "render FILE.png; one a line, # starts a comment")
+        .required();
+    simulate.option("--link", args->link,
+                    "Run against the real controller: modbus-tcp://HOST[:PORT][?unit=N] or "
+                    "modbus-rtu:DEVICE[?baud=B&parity=N|E|O&unit=N]; set writes to it, expect reads from it, "
+                    "wait runs in real time");
+    simulate.option("--home", args->home, "Program directory holding the libraries (as the global --home)");
+    simulate.callback([&global, args] { global.exitCode = runSimulate(global, *args); });
 }
 
 } // namespace grix::cli

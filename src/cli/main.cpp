@@ -3,25 +3,24 @@
 
 #include "core/app/ProgramHome.h"
 
-#include <CLI/CLI.hpp>
-
 #include <iostream>
 
 int main(int argc, char **argv) {
-    CLI::App app{"grix-cli: check, compile and download character-screen panel projects without the editor"};
-    app.set_version_flag("--version", std::string("grix-cli ") + GRIX_VERSION);
-    app.require_subcommand(0, 1);
+    grix::cli::CommandLine app{
+        "grix-cli: check, compile and download character-screen panel projects without the editor",
+        std::string("grix-cli ") + GRIX_VERSION};
+    app.allowOneSubcommand();
 
     grix::cli::GlobalOptions global;
-    app.add_option("--home", global.home,
-                   "Program directory holding the libraries and GRIX.INI (default: $GRIX_HOME, else the "
-                   "directory of this program, or for an installed program $XDG_DATA_HOME/grix)");
+    app.option("--home", global.home,
+               "Program directory holding the libraries and GRIX.INI (default: $GRIX_HOME, else the "
+               "directory of this program, or for an installed program $XDG_DATA_HOME/grix)");
 
     grix::cli::registerCommands(app, global);
     // Before any command runs: an installed program brings its user folder up
     // to date and says once which changed copies held back a new shipped file.
-    app.parse_complete_callback([&app, &global] {
-        if (app.get_subcommands().empty())
+    app.whenParsed([&app, &global] {
+        if (!app.subcommandGiven())
             return;
         const grix::ProgramHome home = grix::locateProgramHome(global.home);
         auto update = grix::prepareProgramHome(home);
@@ -32,14 +31,9 @@ int main(int argc, char **argv) {
             std::cerr << noted.message() << "\n";
     });
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError &e) {
-        // Usage errors exit with 2, like every other usage error of the tool.
-        int rc = app.exit(e);
-        return rc == 0 ? 0 : 2;
-    }
-    if (app.get_subcommands().empty()) {
+    if (std::optional<int> done = app.parse(argc, argv))
+        return *done;
+    if (!app.subcommandGiven()) {
         std::cout << app.help();
         return 0;
     }

@@ -1,14 +1,14 @@
 // grix-panelsim: a virtual panel. It answers the download exchange on a
 // pseudo-terminal (or a given serial device), takes the time a real line
 // would, injects faults on request and keeps what was burnt.
+#include "cli/CommandLine.h"
+
 #include "core/app/ProgramFiles.h"
 #include "core/download/DownloadSettings.h"
 #include "core/download/PanelLink.h"
 #include "core/io/Files.h"
 #include "core/libraries/SystemLibrary.h"
 #include "core/panel/PanelRenderer.h"
-
-#include <CLI/CLI.hpp>
 
 #include "core/download/SerialPort.h"
 
@@ -232,42 +232,35 @@ int run(const Options &o) {
 } // namespace
 
 int main(int argc, char **argv) {
-    CLI::App app{"grix-panelsim: a virtual character-screen panel that answers downloads"};
-    app.set_version_flag("--version", std::string("grix-panelsim ") + GRIX_VERSION);
+    grix::cli::CommandLine app{"grix-panelsim: a virtual character-screen panel that answers downloads",
+                               std::string("grix-panelsim ") + GRIX_VERSION};
     Options o;
-    app.add_option("--device", o.device,
-                   "Serial device to answer on (default: open a pseudo-terminal and print its path)");
-    app.add_option("--baud", o.baud, "Line speed for the wire-time emulation and a --device (default 9600)")
-        ->check(CLI::Range(50, 4000000));
-    app.add_flag("--no-wire-delay", o.noWireDelay,
-                 "Answer at once instead of taking 10 bits per byte at the baud rate");
-    app.add_option("--burn-constant", o.burnConstant,
-                   "10 hex digits the burn frame must carry (default: the installation's, from download.ini)");
-    app.add_option("--home", o.home, "Program directory whose download.ini gives the burn constant");
-    app.add_option("--fault", o.faults,
-                   "Inject a fault: KIND@WHICH[:ARG], KIND reject|checksum|readback|drop|extra|delay|silence, "
-                   "WHICH * or [w|r|b]N[+] (e.g. reject@w2, readback@r3, delay@5:400, silence@r1+); repeatable");
-    app.add_option("--seed", o.seed, "Seed for the random choices of faults and noise (default 1)");
-    app.add_option("--save", o.save, "Write the burnt image to this file after every accepted burn");
-    app.add_flag("--once", o.once, "Exit after the first accepted burn");
-    app.add_option("--noise", o.noise, "Send this many random bytes as soon as the line is open")
-        ->check(CLI::Range(0, 4096));
-    app.add_option("--render", o.renderDir,
+    app.option("--device", o.device, "Serial device to answer on (default: open a pseudo-terminal and print its path)");
+    app.option("--baud", o.baud, "Line speed for the wire-time emulation and a --device (default 9600)")
+        .range(50, 4000000);
+    app.flag("--no-wire-delay", o.noWireDelay, "Answer at once instead of taking 10 bits per byte at the baud rate");
+    app.option("--burn-constant", o.burnConstant,
+               "10 hex digits the burn frame must carry (default: the installation's, from download.ini)");
+    app.option("--home", o.home, "Program directory whose download.ini gives the burn constant");
+    app.option("--fault", o.faults,
+               "Inject a fault: KIND@WHICH[:ARG], KIND reject|checksum|readback|drop|extra|delay|silence, "
+               "WHICH * or [w|r|b]N[+] (e.g. reject@w2, readback@r3, delay@5:400, silence@r1+); repeatable");
+    app.option("--seed", o.seed, "Seed for the random choices of faults and noise (default 1)");
+    app.option("--save", o.save, "Write the burnt image to this file after every accepted burn");
+    app.flag("--once", o.once, "Exit after the first accepted burn");
+    app.option("--noise", o.noise, "Send this many random bytes as soon as the line is open").range(0, 4096);
+    const grix::cli::Arg render =
+        app.option("--render", o.renderDir,
                    "Draw every picture of each burnt image (or of --image) as picture-NNN.png into this folder");
-    app.add_option("--image", o.image, "Draw the pictures of this image file and exit (needs --render)")
-        ->needs(app.get_option("--render"));
-    app.add_option("--syslib", o.syslib, "System library file (GRIX.slm) whose glyph sets the panel holds");
-    app.add_option("--syslib-index", o.syslibIndex, "Item of the system library the panel holds (default 0)");
-    app.add_option("--values", o.values,
-                   "JSON object of register values for drawing, e.g. {\"8064\": 1234, \"8801\": 1}; others show "
-                   "sample values");
-    app.add_option("--scale", o.scale, "Pixels per dot in the drawings (default 3)")->check(CLI::Range(1, 16));
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError &e) {
-        int rc = app.exit(e);
-        return rc == 0 ? 0 : 2;
-    }
+    app.option("--image", o.image, "Draw the pictures of this image file and exit (needs --render)").needs(render);
+    app.option("--syslib", o.syslib, "System library file (GRIX.slm) whose glyph sets the panel holds");
+    app.option("--syslib-index", o.syslibIndex, "Item of the system library the panel holds (default 0)");
+    app.option("--values", o.values,
+               "JSON object of register values for drawing, e.g. {\"8064\": 1234, \"8801\": 1}; others show "
+               "sample values");
+    app.option("--scale", o.scale, "Pixels per dot in the drawings (default 3)").range(1, 16);
+    if (std::optional<int> done = app.parse(argc, argv))
+        return *done;
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);
     std::signal(SIGPIPE, SIG_IGN);
