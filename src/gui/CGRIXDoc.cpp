@@ -48,8 +48,9 @@ void CGRIXDoc::setModified() {
     refreshFlags();
 }
 
-void CGRIXDoc::edited(const std::string &label, Changes changes, EditScope scope, const std::vector<int> &origin) {
-    if (session_->record(label, changes, scope, origin))
+void CGRIXDoc::edited(const std::string &label, Changes changes, EditScope scope, const std::vector<int> &origin,
+                      const std::string &mergeKey) {
+    if (session_->record(label, changes, scope, origin, mergeKey))
         modified = true;
     else
         session_->announce(changes); // the views follow even when the bytes did not change

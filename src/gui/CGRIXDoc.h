@@ -97,7 +97,7 @@ public:
     // undo step named `label` and tells the views (`changed`); the project
     // becomes modified. See EditSession::record for `scope` and `origin`.
     void edited(const std::string &label, Changes changes, EditScope scope = EditScope::CurrentPicture,
-                const std::vector<int> &origin = {});
+                const std::vector<int> &origin = {}, const std::string &mergeKey = {});
     // A change the history cannot take back (another screen model or comm
     // device): the history starts again from here.
     void restartHistory(bool clearClipboard);

@@ -5,6 +5,7 @@
 #include "core/model/Editing.h"
 #include "core/model/OrganSummary.h"
 #include "core/model/Organs.h"
+#include "core/model/PropertyEdits.h"
 #include "core/panel/PictureDots.h"
 #include "gui/CCopyPicDlg.h"
 #include "gui/CGRIXDoc.h"
@@ -175,9 +176,25 @@ CGRIXView::CGRIXView(CGRIXDoc &doc, CMainFrame &frame, QWidget *parent) : QWidge
     panel_->setGeometry(0, 0, 438, 240);
     connect(panel_, &CPropertyPanel::edited, this, [this](bool organ) {
         CProject &p = doc_.project();
+        // The keys typed into one field for the same organ (or picture) make one step.
+        const QWidget *field = QApplication::focusWidget();
+        const std::string mergeKey = (field ? field->objectName().toStdString() : std::string()) + "@" +
+                                     std::to_string(p.currentPicture) + ":" + std::to_string(organ ? p.focusOrgan : 0) +
+                                     "/" + std::to_string(p.selectedCount);
+        if (organ && p.selectedCount > 1) {
+            // Several organs of one type: the edit is theirs, in one step.
+            // The panel stays as it is, so that typing goes on.
+            applyEditToSelection(p, doc_.session().recordedSlot(p.focusOrgan));
+            for (int i = 1; i <= p.organCount; ++i)
+                if (QTreeWidgetItem *row = organList_->topLevelItem(i - 1);
+                    row && isSelected(p.current()[static_cast<std::size_t>(i)]))
+                    row->setText(2, organRowSummary(p, i));
+            doc_.edited("修改元件属性", 0, EditScope::CurrentPicture, {}, mergeKey);
+            return;
+        }
         if (QTreeWidgetItem *row = organ ? organList_->topLevelItem(p.focusOrgan - 1) : nullptr)
             row->setText(2, organRowSummary(p, p.focusOrgan));
-        doc_.edited(organ ? "修改元件属性" : "修改画面属性", 0);
+        doc_.edited(organ ? "修改元件属性" : "修改画面属性", 0, EditScope::CurrentPicture, {}, mergeKey);
     });
     connect(panel_, &CPropertyPanel::typed, this, [this] {
         doc_.editPending = true;
@@ -468,10 +485,28 @@ void CGRIXView::commitPanelEdits() {
 
 void CGRIXView::showSelectionProperties() {
     const CProject &p = doc_.project();
-    if (p.selectedCount == 1 && p.focusOrgan >= 1 && p.focusOrgan <= p.organCount)
-        panel_->showType(organType(p.current()[static_cast<std::size_t>(p.focusOrgan)]));
-    else
+    if (p.selectedCount < 1 || p.focusOrgan < 1 || p.focusOrgan > p.organCount) {
         panel_->showType(CPropertyPanel::kPicturePanel);
+        return;
+    }
+    const int type = organType(p.current()[static_cast<std::size_t>(p.focusOrgan)]);
+    bool oneType = true;
+    for (int i = 1; i <= p.organCount && oneType; ++i) {
+        const std::string &r = p.current()[static_cast<std::size_t>(i)];
+        oneType = !isSelected(r) || organType(r) == type;
+    }
+    if (!oneType) {
+        panel_->showType(CPropertyPanel::kPicturePanel);
+        propertyGroup_->setTitle(
+            QStringLiteral("已选中 %1 个元件(类型不同,只能一起移动、对齐和排列)").arg(p.selectedCount));
+        return;
+    }
+    panel_->showType(type);
+    // Several organs of one type: the panel shows the focus organ and an edit
+    // goes to all of them.
+    if (p.selectedCount > 1)
+        propertyGroup_->setTitle(propertyGroup_->title() +
+                                 QStringLiteral("(已选中 %1 个,修改的属性用于全部)").arg(p.selectedCount));
 }
 
 void CGRIXView::onPictureRowChanged() {

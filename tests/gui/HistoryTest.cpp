@@ -8,9 +8,12 @@
 #include "gui/CGRIXView.h"
 #include "gui/CMainFrame.h"
 #include "gui/Commands.h"
+#include "gui/property/CPropertyPanel.h"
 #include "support/Person.h"
 
 #include <QAction>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -64,6 +67,7 @@ private slots:
     void picturesMoveByMenuKeepingTheirJumps();
     void deletingAJumpTargetSaysSoAndUndoBringsItBack();
     void escapePutsAToolDown();
+    void severalOrgansEditedInOneStep();
 };
 
 void HistoryTest::undoSurvivesSwitchingPictures() {
@@ -160,6 +164,40 @@ void HistoryTest::escapePutsAToolDown() {
     QVERIFY(!u.frame().action(ID_TOOL_LAMP)->isChecked());
     u.clickCanvas(kLamp); // no organ is placed
     QCOMPARE(u.doc().project().organCount, 0);
+}
+
+void HistoryTest::severalOrgansEditedInOneStep() {
+    Person u;
+    u.newProject(1);
+    CProject &p = u.doc().project();
+    u.place(static_cast<int>(OrganType::IndicatorLamp), kLamp);
+    u.place(static_cast<int>(OrganType::IndicatorLamp), kLamp + QPoint(80, 0));
+    const int x1 = xOf(p, 1), x2 = xOf(p, 2);
+    const int bit = getField(p.current()[1], lamp::bitAddress);
+    u.view().canvas()->setFocus();
+    u.key(Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(p.selectedCount, 2);
+    auto *group = qobject_cast<QGroupBox *>(u.view().propertyPanel()->parentWidget());
+    QVERIFY2(group->title().contains(QStringLiteral("已选中 2 个")), qPrintable(group->title()));
+
+    // The bit address typed once is both lamps' address; positions stay their own.
+    QLineEdit *address = u.typeInto(Control::AddressEdit, QStringLiteral("12"));
+    QTest::keyClick(address, Qt::Key_Return);
+    for (int slot : {1, 2})
+        QCOMPARE(getField(p.current()[static_cast<std::size_t>(slot)], lamp::bitAddress), 12);
+    QCOMPARE(xOf(p, 1), x1);
+    QCOMPARE(xOf(p, 2), x2);
+    // One undo takes it back for both.
+    u.choose(ID_EDIT_UNDO);
+    for (int slot : {1, 2})
+        QCOMPARE(getField(p.current()[static_cast<std::size_t>(slot)], lamp::bitAddress), bit);
+    QCOMPARE(p.organCount, 2);
+
+    // Organs of different types: the panel says why it shows no organ.
+    u.place(static_cast<int>(OrganType::BarGraph), kLamp + QPoint(0, 60));
+    u.view().canvas()->setFocus();
+    u.key(Qt::Key_A, Qt::ControlModifier);
+    QVERIFY2(group->title().contains(QStringLiteral("类型不同")), qPrintable(group->title()));
 }
 
 QTEST_MAIN(HistoryTest)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace grix {
 
@@ -140,6 +141,62 @@ std::string stateTextToStore(const std::array<std::string, 8> &cells, int row) {
     if (allEmpty)
         return " ";
     return cells[static_cast<std::size_t>(std::clamp(row, 0, 7))];
+}
+
+namespace {
+
+// End of the fields every organ of the type has at the same places: texts
+// and their lengths come after.
+std::size_t sharedFieldsEnd(int type) {
+    switch (static_cast<OrganType>(type)) {
+    case OrganType::StaticInfo:
+        return staticInfo::textLen.pos;
+    case OrganType::DynamicInfo:
+        return dynamicInfo::kStatesPos;
+    case OrganType::DataDisplay:
+        return dataDisplay::kLength;
+    case OrganType::FunctionKey:
+        return functionKey::kLength;
+    case OrganType::IndicatorLamp:
+        return lamp::kLength;
+    case OrganType::BarGraph:
+        return graph::kBarLength;
+    case OrganType::TrendGraph:
+        return graph::kTrendLength;
+    }
+    return 0;
+}
+
+} // namespace
+
+int applyEditToSelection(CProject &project, const std::string &before) {
+    CProject &p = project;
+    if (p.focusOrgan < 1 || p.focusOrgan > std::clamp(p.organCount, 0, kMaxOrgans))
+        return 0;
+    const std::string &after = p.current()[static_cast<std::size_t>(p.focusOrgan)];
+    const int type = organType(after);
+    if (type < 0 || type != organType(before))
+        return 0;
+    const std::size_t end = std::min({sharedFieldsEnd(type), before.size(), after.size()});
+    std::vector<std::size_t> changed;
+    for (std::size_t i = 1; i < end; ++i) // 0 is the selection mark
+        if (before[i] != after[i])
+            changed.push_back(i);
+    if (changed.empty())
+        return 0;
+    int count = 0;
+    for (int i = 1; i <= p.organCount; ++i) {
+        std::string &other = p.current()[static_cast<std::size_t>(i)];
+        if (i == p.focusOrgan || !isSelected(other) || organType(other) != type || other.size() < end)
+            continue;
+        bool differs = false;
+        for (std::size_t k : changed) {
+            differs |= other[k] != after[k];
+            other[k] = after[k];
+        }
+        count += differs ? 1 : 0;
+    }
+    return count;
 }
 
 } // namespace grix

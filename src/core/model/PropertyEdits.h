@@ -98,4 +98,13 @@ VectorCell vectorFontCell(int chosenHeight);
 // organ keeps something to show.
 std::string stateTextToStore(const std::array<std::string, 8> &cells, int row);
 
+// After a property edit of the focus organ while several organs are
+// selected (`before`: the focus organ's record before the edit): the same
+// change for every other selected organ of its type. Only the characters the
+// edit changed in the fields all organs of the type share (position, size,
+// font, colours, variable, limits, key function...) are copied; each organ
+// keeps its own texts and everything the edit did not touch. Returns how
+// many other organs changed.
+int applyEditToSelection(CProject &project, const std::string &before);
+
 } // namespace grix

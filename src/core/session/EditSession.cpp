@@ -44,6 +44,7 @@ std::array<std::string, 3> EditSession::settings() const {
 void EditSession::reset() {
     steps_.clear();
     position_ = 0;
+    mergeKey_.clear();
     dragMoved = keyMoved = false;
     baseline_.clear();
     for (int k = 0; k < project_.pictureCount; ++k)
@@ -71,7 +72,8 @@ void EditSession::announce(Changes changes) const {
         listener_(changes);
 }
 
-bool EditSession::record(const std::string &label, Changes changes, EditScope scope, const std::vector<int> &origin) {
+bool EditSession::record(const std::string &label, Changes changes, EditScope scope, const std::vector<int> &origin,
+                         const std::string &mergeKey) {
     CProject &p = project_;
     Step step;
     step.label = label;
@@ -125,6 +127,25 @@ bool EditSession::record(const std::string &label, Changes changes, EditScope sc
     }
     baselineSettings_ = step.settingsAfter;
     baselineCurrent_ = p.currentPicture;
+    // A value typed key by key into one field is one step.
+    const bool merge = !mergeKey.empty() && mergeKey == mergeKey_ && position_ == static_cast<int>(steps_.size()) &&
+                       position_ > 0 && !listChanged && step.added.empty() && step.removed.empty();
+    mergeKey_ = mergeKey;
+    if (merge) {
+        Step &last = steps_.back();
+        for (SlotChange &c : step.records) {
+            auto it = std::find_if(last.records.begin(), last.records.end(),
+                                   [&c](const SlotChange &o) { return o.picture == c.picture && o.slot == c.slot; });
+            if (it == last.records.end())
+                last.records.push_back(std::move(c));
+            else
+                it->after = std::move(c.after);
+        }
+        last.settingsAfter = step.settingsAfter;
+        last.changes |= step.changes;
+        announce(changes);
+        return true;
+    }
     steps_.resize(static_cast<std::size_t>(position_));
     steps_.push_back(std::move(step));
     if (static_cast<int>(steps_.size()) > kHistoryLimit)
@@ -134,12 +155,21 @@ bool EditSession::record(const std::string &label, Changes changes, EditScope sc
     return true;
 }
 
+const std::string &EditSession::recordedSlot(int slot) const {
+    static const std::string none;
+    const auto picture = static_cast<std::size_t>(project_.currentPicture - 1);
+    if (picture >= baseline_.size() || slot < 0 || slot >= kSlotsPerPicture)
+        return none;
+    return baseline_[picture][at(slot)];
+}
+
 std::string EditSession::undoLabel() const { return canUndo() ? steps_[at(position_ - 1)].label : std::string(); }
 std::string EditSession::redoLabel() const { return canRedo() ? steps_[at(position_)].label : std::string(); }
 
 bool EditSession::undo() {
     if (!canUndo())
         return false;
+    mergeKey_.clear();
     position_ -= 1;
     apply(steps_[at(position_)], false);
     return true;
@@ -148,6 +178,7 @@ bool EditSession::undo() {
 bool EditSession::redo() {
     if (!canRedo())
         return false;
+    mergeKey_.clear();
     apply(steps_[at(position_)], true);
     position_ += 1;
     return true;

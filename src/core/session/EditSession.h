@@ -47,9 +47,11 @@ public:
     // picture list: for each picture after it, its zero-based index before
     // or -1 for a new one (empty: the pictures stayed where they were).
     // Returns false, and records and announces nothing, when the project's
-    // content did not change (the selection marks do not count).
+    // content did not change (the selection marks do not count). Edits with
+    // the same non-empty `mergeKey` in a row (a value typed key by key into
+    // one field) make one step.
     bool record(const std::string &label, Changes changes, EditScope scope = EditScope::CurrentPicture,
-                const std::vector<int> &origin = {});
+                const std::vector<int> &origin = {}, const std::string &mergeKey = {});
     // Tells the views of a change that is no edit (selection, picture switch).
     void announce(Changes changes) const;
 
@@ -65,6 +67,10 @@ public:
     bool redo();
 
     void setListener(std::function<void(Changes)> listener) { listener_ = std::move(listener); }
+
+    // A record of the current picture as the last step left it (without
+    // its selection mark): what an edit in progress started from.
+    const std::string &recordedSlot(int slot) const;
 
     // True when the project equals the state the history last recorded
     // (selection marks aside): nothing was changed behind its back.
@@ -107,6 +113,7 @@ private:
     int baselineCurrent_ = 1;
     std::vector<Step> steps_;
     int position_ = 0; // steps before it are done
+    std::string mergeKey_;
     std::function<void(Changes)> listener_;
 };
 

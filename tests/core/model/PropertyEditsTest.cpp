@@ -1,9 +1,13 @@
 #include "core/model/PropertyEdits.h"
+#include "core/model/Organs.h"
+#include "core/text/Fields.h"
 #include "core/text/Gbk.h"
+#include "model/ModelFixtures.h"
 
 #include <gtest/gtest.h>
 
 using namespace grix;
+using namespace grix::test;
 
 namespace {
 
@@ -163,3 +167,29 @@ TEST(PropertyEdits, TrendPointsLeaveTwoColumns) {
 }
 
 } // namespace
+
+TEST(PropertyEdits, AnEditOfSeveralOrgansCopiesOnlyTheChangedSharedFields) {
+    auto p = newProject();
+    p->newOrgan(static_cast<int>(OrganType::StaticInfo), 0, 0);
+    p->newOrgan(static_cast<int>(OrganType::StaticInfo), 40, 20);
+    p->newOrgan(static_cast<int>(OrganType::IndicatorLamp), 80, 0);
+    setStaticText(p->current()[2], "longer text");
+    select(*p, {1, 2, 3});
+    p->focusOrgan = 1;
+    const std::string before = p->current()[1];
+    const std::string secondBefore = p->current()[2];
+    const std::string lampBefore = p->current()[3];
+    setField(p->current()[1], textAttr::font, 2);
+    setField(p->current()[1], textAttr::charHeight, 24);
+    setStaticText(p->current()[1], "own text"); // texts stay each organ's own
+
+    EXPECT_EQ(applyEditToSelection(*p, before), 1);
+    const std::string &second = p->current()[2];
+    EXPECT_EQ(getField(second, textAttr::font), 2);
+    EXPECT_EQ(getField(second, textAttr::charHeight), 24);
+    EXPECT_EQ(getField(second, organ::x), getField(secondBefore, organ::x));
+    EXPECT_EQ(second.substr(staticInfo::textLen.pos), secondBefore.substr(staticInfo::textLen.pos));
+    EXPECT_EQ(p->current()[3], lampBefore); // another type
+    // Nothing changed in the shared fields: nothing to copy.
+    EXPECT_EQ(applyEditToSelection(*p, p->current()[1]), 0);
+}
