@@ -185,7 +185,7 @@ void EditingTest::rubberBandEitherWay() {
         QCOMPARE(p.selectedCount, 2);
         QVERIFY(selectedAt(p, 1) && selectedAt(p, 2) && !selectedAt(p, 3));
         QCOMPARE(p.focusOrgan, 2);
-        QCOMPARE(e.view->propertyPanel()->panelType(), 7);
+        QCOMPARE(e.view->propertyPanel()->panelType(), 4); // two lamps: the lamp panel edits both
         QVERIFY(e.view->organList()->topLevelItem(1)->isSelected());
         QVERIFY(!e.view->canvasState().rubberBandShown);
         QCOMPARE(fieldOf(p, 1, organ::x), 8); // nothing moved

@@ -108,6 +108,17 @@ std::size_t organRecordLength(std::string_view record) {
         return staticInfo::kBaseLength + static_cast<std::size_t>(std::max(0, getField(record, staticInfo::textLen)));
     case OrganType::DynamicInfo:
         return statePos(record, dynamicInfo::kStateCount);
+    default:
+        return fixedFieldsEnd(organType(record));
+    }
+}
+
+std::size_t fixedFieldsEnd(int type) {
+    switch (static_cast<OrganType>(type)) {
+    case OrganType::StaticInfo:
+        return staticInfo::textLen.pos;
+    case OrganType::DynamicInfo:
+        return dynamicInfo::kStatesPos;
     case OrganType::DataDisplay:
         return dataDisplay::kLength;
     case OrganType::FunctionKey:

@@ -166,6 +166,9 @@ bool isSelected(std::string_view record);
 void setSelected(std::string &record, bool selected);
 
 // Length the record's own fields imply (by type); 0 for an unknown type.
+// End of the fields every record of the type holds at the same places
+// (texts and their lengths come after); 0 for an unknown type.
+std::size_t fixedFieldsEnd(int type);
 std::size_t organRecordLength(std::string_view record);
 
 // Static info text, and the eight state texts of a dynamic info. The setters

@@ -143,32 +143,6 @@ std::string stateTextToStore(const std::array<std::string, 8> &cells, int row) {
     return cells[static_cast<std::size_t>(std::clamp(row, 0, 7))];
 }
 
-namespace {
-
-// End of the fields every organ of the type has at the same places: texts
-// and their lengths come after.
-std::size_t sharedFieldsEnd(int type) {
-    switch (static_cast<OrganType>(type)) {
-    case OrganType::StaticInfo:
-        return staticInfo::textLen.pos;
-    case OrganType::DynamicInfo:
-        return dynamicInfo::kStatesPos;
-    case OrganType::DataDisplay:
-        return dataDisplay::kLength;
-    case OrganType::FunctionKey:
-        return functionKey::kLength;
-    case OrganType::IndicatorLamp:
-        return lamp::kLength;
-    case OrganType::BarGraph:
-        return graph::kBarLength;
-    case OrganType::TrendGraph:
-        return graph::kTrendLength;
-    }
-    return 0;
-}
-
-} // namespace
-
 int applyEditToSelection(CProject &project, const std::string &before) {
     CProject &p = project;
     if (p.focusOrgan < 1 || p.focusOrgan > std::clamp(p.organCount, 0, kMaxOrgans))
@@ -177,7 +151,7 @@ int applyEditToSelection(CProject &project, const std::string &before) {
     const int type = organType(after);
     if (type < 0 || type != organType(before))
         return 0;
-    const std::size_t end = std::min({sharedFieldsEnd(type), before.size(), after.size()});
+    const std::size_t end = std::min({fixedFieldsEnd(type), before.size(), after.size()});
     std::vector<std::size_t> changed;
     for (std::size_t i = 1; i < end; ++i) // 0 is the selection mark
         if (before[i] != after[i])

@@ -19,6 +19,17 @@ std::vector<int> identity(int count) {
     return origin;
 }
 
+// The end of every picture command: the ∧/∨ chain, the references, the
+// current picture's organs loaded.
+PictureListEdit finish(CProject &p, std::vector<int> origin, int countBefore) {
+    PictureListEdit edit;
+    p.renumberPictures();
+    edit.lost = followPictureMoves(p, origin, countBefore);
+    p.loadOrganCount();
+    edit.origin = std::move(origin);
+    return edit;
+}
+
 std::string describe(int picture, int slot) {
     return "画面 " + std::to_string(picture) + " 的元件 " + std::to_string(slot) + "(功能按键)";
 }
@@ -92,11 +103,7 @@ PictureListEdit movePicture(CProject &project, int from, int to) {
         std::rotate(origin.begin() + (to - 1), origin.begin() + (from - 1), origin.begin() + from);
     }
     p.currentPicture = to;
-    p.renumberPictures();
-    edit.lost = followPictureMoves(p, origin, p.pictureCount);
-    p.loadOrganCount();
-    edit.origin = std::move(origin);
-    return edit;
+    return finish(p, std::move(origin), p.pictureCount);
 }
 
 PictureListEdit deleteCurrentPicture(CProject &project) {
@@ -109,10 +116,7 @@ PictureListEdit deleteCurrentPicture(CProject &project) {
         return edit;
     std::vector<int> origin = identity(countBefore);
     origin.erase(origin.begin() + index);
-    edit.lost = followPictureMoves(p, origin, countBefore);
-    p.loadOrganCount();
-    edit.origin = std::move(origin);
-    return edit;
+    return finish(p, std::move(origin), countBefore);
 }
 
 PictureListEdit appendPicture(CProject &project) {
