@@ -41,7 +41,7 @@
 namespace grix::gui {
 
 CCanvas::CCanvas(QWidget *parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("1004"));
+    setObjectName(QStringLiteral("canvas"));
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -122,8 +122,8 @@ CGRIXView::CGRIXView(CGRIXDoc &doc, CMainFrame &frame, QWidget *parent) : QWidge
     outer->addWidget(viewSplitter_);
 
     pictureGroup_ = new QGroupBox(QStringLiteral("画面列表"), viewSplitter_);
-    pictureGroup_->setObjectName(QStringLiteral("1001"));
-    pictureList_ = reportList(pictureGroup_, "1000", QStringLiteral("序号,40;画面描述,145"));
+    pictureGroup_->setObjectName(QStringLiteral("pictureGroup"));
+    pictureList_ = reportList(pictureGroup_, "pictureList", QStringLiteral("序号,40;画面描述,145"));
     pictureList_->setSelectionMode(QAbstractItemView::SingleSelection);
     // A picture dragged onto another row moves there (the drop is the view's:
     // the list is rebuilt from the project, every jump following its picture).
@@ -131,9 +131,9 @@ CGRIXView::CGRIXView(CGRIXDoc &doc, CMainFrame &frame, QWidget *parent) : QWidge
     pictureList_->setDefaultDropAction(Qt::CopyAction);
     pictureList_->setDragDropOverwriteMode(true);
     newPictureButton_ = new QPushButton(QStringLiteral("新建画面"), pictureGroup_);
-    newPictureButton_->setObjectName(QStringLiteral("1002"));
+    newPictureButton_->setObjectName(QStringLiteral("newPictureButton"));
     deletePictureButton_ = new QPushButton(QStringLiteral("删除画面"), pictureGroup_);
-    deletePictureButton_->setObjectName(QStringLiteral("1003"));
+    deletePictureButton_->setObjectName(QStringLiteral("deletePictureButton"));
     for (QPushButton *b : {newPictureButton_, deletePictureButton_})
         b->setFixedSize(65, 25);
     auto *pictureBox = new QVBoxLayout(pictureGroup_);
@@ -152,7 +152,7 @@ CGRIXView::CGRIXView(CGRIXDoc &doc, CMainFrame &frame, QWidget *parent) : QWidge
     centreSplitter_->setHandleWidth(6);
     centreSplitter_->setChildrenCollapsible(false);
     canvasFrame_ = new QScrollArea(centreSplitter_);
-    canvasFrame_->setObjectName(QStringLiteral("1005"));
+    canvasFrame_->setObjectName(QStringLiteral("canvasFrame"));
     canvasFrame_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     canvasFrame_->setLineWidth(2);
     canvasFrame_->setAlignment(Qt::AlignCenter);
@@ -164,7 +164,7 @@ CGRIXView::CGRIXView(CGRIXDoc &doc, CMainFrame &frame, QWidget *parent) : QWidge
     propertyArea->setObjectName(QStringLiteral("propertyArea"));
     propertyArea->setMinimumHeight(240);
     propertyGroup_ = new QGroupBox(QStringLiteral("属性区"), propertyArea);
-    propertyGroup_->setObjectName(QStringLiteral("1006"));
+    propertyGroup_->setObjectName(QStringLiteral("propertyGroup"));
     propertyGroup_->setFixedSize(438, 240);
     propertyGroup_->hide();
     auto *propertyBox = new QHBoxLayout(propertyArea);
@@ -211,9 +211,9 @@ CGRIXView::CGRIXView(CGRIXDoc &doc, CMainFrame &frame, QWidget *parent) : QWidge
             row->setText(1, pictureRowDescription(p, p.currentPicture));
     });
     organGroup_ = new QGroupBox(QStringLiteral("元件列表"), viewSplitter_);
-    organGroup_->setObjectName(QStringLiteral("1007"));
+    organGroup_->setObjectName(QStringLiteral("organGroup"));
     // A third column tells organs of one type apart (text, address, key).
-    organList_ = reportList(organGroup_, "1008", QStringLiteral("序号,40;元件名,89;内容,120"));
+    organList_ = reportList(organGroup_, "organList", QStringLiteral("序号,40;元件名,89;内容,120"));
     auto *organBox = new QVBoxLayout(organGroup_);
     organBox->setContentsMargins(5, 16, 5, 10);
     organBox->addWidget(organList_);

@@ -36,7 +36,7 @@ std::string description(const CProject &p, int picture) {
 void fourPictures(Person &u) {
     u.newProject(1);
     for (int k = 0; k < 3; ++k)
-        QTest::mouseClick(u.view().findChild<QPushButton *>(QStringLiteral("1002")), Qt::LeftButton);
+        QTest::mouseClick(u.view().findChild<QPushButton *>(QStringLiteral("newPictureButton")), Qt::LeftButton);
     CProject &p = u.doc().project();
     QCOMPARE(p.pictureCount, 4);
     for (int k = 1; k <= 4; ++k)
@@ -81,7 +81,7 @@ void HistoryTest::undoSurvivesSwitchingPictures() {
     const int moved = xOf(p, 1);
 
     // Another picture, then back: the move can still be taken back.
-    QTest::mouseClick(u.view().findChild<QPushButton *>(QStringLiteral("1002")), Qt::LeftButton);
+    QTest::mouseClick(u.view().findChild<QPushButton *>(QStringLiteral("newPictureButton")), Qt::LeftButton);
     QCOMPARE(p.currentPicture, 2);
     u.clickRow(u.view().pictureList(), 0);
     QCOMPARE(p.currentPicture, 1);
@@ -140,7 +140,7 @@ void HistoryTest::deletingAJumpTargetSaysSoAndUndoBringsItBack() {
     CProject &p = u.doc().project();
     u.clickRow(u.view().pictureList(), 2); // C
     u.prompter.buttons.push_back(QMessageBox::Yes);
-    QTest::mouseClick(u.view().findChild<QPushButton *>(QStringLiteral("1003")), Qt::LeftButton);
+    QTest::mouseClick(u.view().findChild<QPushButton *>(QStringLiteral("deletePictureButton")), Qt::LeftButton);
     QCOMPARE(p.pictureCount, 3);
     QVERIFY2(u.prompter.messages.last().contains(QStringLiteral("被删除的画面 3")),
              qPrintable(u.prompter.messages.last()));

@@ -130,7 +130,7 @@ void InsightDockTest::canvasStaysWholeWhenTheDockOpens() {
     Program p;
     p.frame().show();
     QVERIFY(QTest::qWaitForWindowExposed(&p.frame()));
-    auto *area = child<QScrollArea>(&p.frame(), "1005");
+    auto *area = child<QScrollArea>(&p.frame(), "canvasFrame");
     QTRY_VERIFY(area->viewport()->height() >= area->widget()->height());
     const int before = p.frame().height();
     CInsightDock *dock = openDock(p);

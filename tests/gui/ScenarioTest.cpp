@@ -139,7 +139,7 @@ void ScenarioTest::pictureListRowChangesThePicture() {
     Person u;
     u.newProject(1);
     CProject &p = u.doc().project();
-    QPushButton *add = child<QPushButton>(&u.view(), "1002");
+    QPushButton *add = child<QPushButton>(&u.view(), "newPictureButton");
     QTest::mouseClick(add, Qt::LeftButton);
     QTest::mouseClick(add, Qt::LeftButton);
     QCOMPARE(p.pictureCount, 3);
@@ -175,7 +175,7 @@ void ScenarioTest::listsKeepTheirKeys() {
     Person u;
     u.newProject(1);
     CProject &p = u.doc().project();
-    QTest::mouseClick(child<QPushButton>(&u.view(), "1002"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&u.view(), "newPictureButton"), Qt::LeftButton);
     u.place(4, kLampA);
     QVERIFY(selectedAt(p, 1));
     const int x = xOf(p, 1), y = yOf(p, 1);
@@ -411,7 +411,7 @@ void ScenarioTest::zoomKeepsHitTestsExact() {
         u.key(Qt::Key_Minus, Qt::ControlModifier);
     QCOMPARE(u.view().zoom(), zoom);
     QCOMPARE(canvas->size(), QSize(432 * zoom / 100, 144 * zoom / 100));
-    auto *area = child<QScrollArea>(&u.view(), "1005");
+    auto *area = child<QScrollArea>(&u.view(), "canvasFrame");
     QCOMPARE(area->horizontalScrollBar()->maximum() > 0, canvas->width() > area->viewport()->width());
 
     // Placement snaps as at 100 %: (25, 30) gives x 8, y 12 (pixels 18, 27).
@@ -454,12 +454,12 @@ void ScenarioTest::windowRemembersItsShape() {
     {
         Person u(dir);
         u.newProject(1);
-        const QSize before = child<QScrollArea>(&u.view(), "1005")->size();
+        const QSize before = child<QScrollArea>(&u.view(), "canvasFrame")->size();
         const int organsBefore = u.view().organList()->width();
         u.frame().resize(u.frame().width() + 300, u.frame().height() + 200);
         QTest::qWait(50);
         // The canvas area takes most of what the window grew by, the lists the rest.
-        const QSize after = child<QScrollArea>(&u.view(), "1005")->size();
+        const QSize after = child<QScrollArea>(&u.view(), "canvasFrame")->size();
         QVERIFY2(after.width() >= before.width() + 150,
                  qPrintable(QStringLiteral("%1 -> %2").arg(before.width()).arg(after.width())));
         QVERIFY(after.height() > before.height() + 150);
@@ -640,7 +640,7 @@ void ScenarioTest::onePersonsDay() {
 
         // Pictures: a new one by its button, a copy by the menu, one deleted
         // from the list's pop-up; rows and keys move between them.
-        QTest::mouseClick(child<QPushButton>(&u.view(), "1002"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&u.view(), "newPictureButton"), Qt::LeftButton);
         QCOMPARE(p.currentPicture, 2);
         u.place(4, kLampC);
         u.clickRow(u.view().pictureList(), 0);

@@ -183,7 +183,7 @@ void ScreenDlgTest::screenChangeRelaysOut() {
     p.doc().onScreenSettings();
     QCOMPARE(p.doc().screenIndex, 1);
     QCOMPARE(p.doc().project().screen.canvasWidth, 128);
-    QWidget *canvas = p.app.frame()->findChild<QWidget *>(QStringLiteral("1004"));
+    QWidget *canvas = p.app.frame()->findChild<QWidget *>(QStringLiteral("canvas"));
     // The smaller canvas sits in the middle of its area.
     QCOMPARE(canvas->size(), QSize(128, 64));
     const QPoint offset = canvas->geometry().center() - canvas->parentWidget()->rect().center();

@@ -212,7 +212,7 @@ void CInsightDock::refitWindow() {
         if (frame->layout())
             frame->layout()->activate();
         QSize want = frame->size().expandedTo(frame->sizeHint());
-        auto *area = view_.findChild<QScrollArea *>(QStringLiteral("1005"));
+        auto *area = view_.findChild<QScrollArea *>(QStringLiteral("canvasFrame"));
         if (area && area->widget() && isVisible() && !isFloating())
             want.rheight() += std::max(0, area->widget()->height() - area->viewport()->height());
         QRect room;

@@ -112,7 +112,7 @@ QPoint Person::onCanvas(QPoint pixel) { return view().canvasToWidget(pixel); }
 
 void Person::reveal(QPoint pixel) {
     // As a person scrolls the canvas until the point shows.
-    auto *area = view().findChild<QScrollArea *>(QStringLiteral("1005"));
+    auto *area = view().findChild<QScrollArea *>(QStringLiteral("canvasFrame"));
     const QPoint at = onCanvas(pixel);
     const QSize visible = area->viewport()->size();
     QScrollBar *h = area->horizontalScrollBar();
