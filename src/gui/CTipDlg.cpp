@@ -17,7 +17,7 @@ CTipDlg::CTipDlg(CGRIXDoc &doc, QWidget *parent) : QDialog(parent), doc_(doc) {
     for (const char *text : {"新版一体机请选择：", "显示器：ZT-S0", "PLC类型：ZUNTE"})
         layout->addWidget(new QLabel(QString::fromUtf8(text), this));
     hideCheck_ = new QCheckBox(QStringLiteral("不再提示"), this);
-    hideCheck_->setObjectName(QStringLiteral("1271"));
+    hideCheck_->setObjectName(QStringLiteral("hideTipCheck"));
     hideCheck_->setChecked(doc_.hideTip != 0);
     auto *close = new QPushButton(QStringLiteral("关闭"), this);
     close->setObjectName(QStringLiteral("closeButton"));

@@ -451,9 +451,9 @@ void CanvasTest::copyPicture() {
         const std::string source = p.current()[1];
 
         auto watcher = grix::test::onNextModal([&c](QWidget *modal) {
-            auto *edit = grix::test::child<QLineEdit>(modal, "1111");
+            auto *edit = grix::test::child<QLineEdit>(modal, "targetEdit");
             QCOMPARE(edit->text(), QStringLiteral("4"));
-            QVERIFY(!grix::test::child<QRadioButton>(modal, "1109")->isEnabled());
+            QVERIFY(!grix::test::child<QRadioButton>(modal, "insertRadio")->isEnabled());
             // Typing the current picture or a letter reverts; too large a number is limited.
             edit->selectAll();
             QTest::keyClicks(edit, QStringLiteral("2"));
@@ -466,8 +466,8 @@ void CanvasTest::copyPicture() {
             if (*c.typed) {
                 edit->selectAll();
                 QTest::keyClicks(edit, QString::fromLatin1(c.typed));
-                QVERIFY(grix::test::child<QRadioButton>(modal, "1109")->isEnabled());
-                grix::test::child<QRadioButton>(modal, c.overwrite ? "1110" : "1109")->click();
+                QVERIFY(grix::test::child<QRadioButton>(modal, "insertRadio")->isEnabled());
+                grix::test::child<QRadioButton>(modal, c.overwrite ? "overwriteRadio" : "insertRadio")->click();
             }
             grix::test::clickButton(modal, "okButton");
         });

@@ -298,7 +298,7 @@ void ScenarioTest::typedValueIsCommittedByEveryCommand() {
         break;
     case 2:
         u.chooseWithDialog(ID_COPY_PICTURE, [](QWidget *dialog) {
-            grix::test::retype(child<QLineEdit>(dialog, "1111"), QStringLiteral("2"));
+            grix::test::retype(child<QLineEdit>(dialog, "targetEdit"), QStringLiteral("2"));
             pressButton(dialog, "okButton");
         });
         QCOMPARE(p.pictureCount, 2);
@@ -647,7 +647,7 @@ void ScenarioTest::onePersonsDay() {
         QCOMPARE(p.currentPicture, 1);
         QCOMPARE(p.organCount, 7);
         u.chooseWithDialog(ID_COPY_PICTURE, [](QWidget *dialog) {
-            grix::test::retype(child<QLineEdit>(dialog, "1111"), QStringLiteral("3"));
+            grix::test::retype(child<QLineEdit>(dialog, "targetEdit"), QStringLiteral("3"));
             pressButton(dialog, "okButton");
         });
         QCOMPARE(p.pictureCount, 3);

@@ -76,7 +76,7 @@ void StartupTest::tipShownUntilHidden() {
     bool shown = false;
     auto watcher = grix::test::onNextModal([&shown](QWidget *modal) {
         shown = modal->objectName() == QStringLiteral("CTipDlg") && modal->windowTitle() == QStringLiteral("提示");
-        auto *check = modal->findChild<QCheckBox *>(QStringLiteral("1271"));
+        auto *check = modal->findChild<QCheckBox *>(QStringLiteral("hideTipCheck"));
         QVERIFY(check && !check->isChecked());
         QCOMPARE(check->text(), QStringLiteral("不再提示"));
         check->setChecked(true);
