@@ -179,6 +179,9 @@ void CMainFrame::buildMenus() {
     connect(zoomIn, &QAction::triggered, this, [this] { view_->zoomBy(1); });
     connect(zoomOut, &QAction::triggered, this, [this] { view_->zoomBy(-1); });
     connect(zoomReset, &QAction::triggered, this, [this] { view_->setZoom(100); });
+    QAction *zoomFit = addCommand(viewMenu, ID_ZOOM_FIT, QStringLiteral("适合窗口(&W)\tCtrl+9"),
+                                  QKeySequence(QStringLiteral("Ctrl+9")));
+    connect(zoomFit, &QAction::triggered, this, [this] { view_->zoomToFit(); });
     for (QAction *a : {toolbar, statusbar, organBar, grid, dots})
         a->setCheckable(true);
     connect(dots, &QAction::triggered, this, [this](bool on) { view_->setDotView(on); });
@@ -297,6 +300,10 @@ void CMainFrame::buildStatusBar() {
     screenPane_ = pane("screenPane", 150);
     devicePane_ = pane("devicePane", 150);
     coordinatePane_ = pane("coordinatePane", 182);
+    zoomPane_ = pane("zoomPane", 48);
+    zoomPane_->setAlignment(Qt::AlignCenter);
+    zoomPane_->setToolTip(QStringLiteral("显示比例"));
+    zoomPane_->setText(QStringLiteral("100%"));
 }
 
 void CMainFrame::rebuildRecentMenu() {
@@ -335,7 +342,12 @@ void CMainFrame::showHelp() {
         }
         help = QFile::decodeName(QByteArray::fromStdString(manual));
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+    // Opening is the desktop's business (xdg-open); say so when it cannot.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
+        doc_.prompter().tell(this,
+                             QStringLiteral("无法打开帮助文件 %1\n"
+                                            "请安装 xdg-utils 并为该类文件设定打开程序,或直接用浏览器打开此文件。")
+                                 .arg(help));
 }
 
 void CMainFrame::updateCommandUI() {
@@ -382,6 +394,7 @@ void CMainFrame::updateCommandUI() {
         set(ID_ZOOM_IN, view_->zoom() < CGRIXView::kZoomSteps[std::size(CGRIXView::kZoomSteps) - 1]);
         set(ID_ZOOM_OUT, view_->zoom() > CGRIXView::kZoomSteps[0]);
         set(ID_ZOOM_RESET, view_->zoom() != 100);
+        zoomPane_->setText(QStringLiteral("%1%").arg(view_->zoom()));
     }
     action(ID_GRID)->setChecked(view_ && view_->gridVisible());
     set(ID_DOT_VIEW, open);

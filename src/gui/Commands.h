@@ -55,8 +55,11 @@ enum Command : int {
     ID_ZOOM_IN = 33101,
     ID_ZOOM_OUT = 33102,
     ID_ZOOM_RESET = 33103,
+    ID_ZOOM_FIT = 33105,
     // The canvas drawn from the compiled dots.
     ID_DOT_VIEW = 33104,
+    // The commissioning report of the open project.
+    ID_EXPORT_REPORT = 33106,
 };
 
 inline QString commandName(int command) { return QStringLiteral("cmd%1").arg(command); }

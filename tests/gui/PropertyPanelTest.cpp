@@ -266,10 +266,11 @@ void PropertyPanelTest::numericEditsFilterAndWrite_data() {
                                     << "9999" << 47 << 4 << "270f";
     QTest::newRow("jump picture") << 3 << 1107 << "300"
                                   << "255" << 34 << 2 << "ff";
-    QTest::newRow("up picture") << 7 << 1083 << "70"
-                                << "64" << 0 << 2 << "40";
-    QTest::newRow("down picture: the emptied edit shows 1") << 7 << 1085 << "3"
-                                                            << "13" << 2 << 2 << "0d";
+    // The up and down targets follow the picture order: shown, not typed.
+    QTest::newRow("up picture: shown only") << 7 << 1083 << "70"
+                                            << "1" << 0 << 2 << "";
+    QTest::newRow("down picture: shown only") << 7 << 1085 << "3"
+                                              << "2" << 2 << 2 << "";
 }
 
 void PropertyPanelTest::numericEditsFilterAndWrite() {

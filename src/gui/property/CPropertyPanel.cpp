@@ -524,12 +524,6 @@ void CPropertyPanel::onNumberEdited(int id) {
     case 1107:
         hi = 255, f = functionKey::jumpPicture;
         break;
-    case 1083:
-    case 1085:
-        if (type_ != 7)
-            return; // header fields, never written into an organ
-        hi = 64, f = id == 1083 ? header::upPicture : header::downPicture;
-        break;
     default:
         return;
     }
@@ -540,11 +534,7 @@ void CPropertyPanel::onNumberEdited(int id) {
         setText(1051, QString::number(value));
         written |= writeField(dataDisplay::decimals, value);
     }
-    if (!written)
-        return;
-    if (type_ == 7)
-        emit edited(false);
-    else
+    if (written)
         organChanged();
 }
 

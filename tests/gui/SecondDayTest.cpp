@@ -1,0 +1,224 @@
+// The editor on a person's second day: input that was lost and the small
+// surprises of a desktop editor, each walked through with input events on
+// the real widgets (menus and their shortcuts, the canvas, dialogs answered
+// through their buttons).
+#include "core/model/Organs.h"
+#include "core/model/Project.h"
+#include "gui/CGRIXDoc.h"
+#include "gui/CGRIXView.h"
+#include "gui/CMainFrame.h"
+#include "gui/Commands.h"
+#include "support/Person.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+using namespace grix;
+using namespace grix::gui;
+using grix::test::child;
+using grix::test::Person;
+using grix::test::pressButton;
+
+namespace {
+
+// The part of the desktop a window may take.
+QRect desktop() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+// A widget's rectangle in desktop coordinates.
+QRect onDesktop(const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
+
+} // namespace
+
+class SecondDayTest : public QObject {
+    Q_OBJECT
+private slots:
+    void upDownTargetsAreShownNotTaken();
+    void windowComesBackOnScreen();
+    void recentListFollowsSaveAs();
+    void dialogsSpeakChinese();
+    void helpSaysWhenItCannotOpen();
+    void zoomFitsTheWindowAndIsAlwaysShown();
+};
+
+void SecondDayTest::upDownTargetsAreShownNotTaken() {
+    Person u;
+    u.newProject(1);
+    CProject &p = u.doc().project();
+    QPushButton *add = child<QPushButton>(&u.view(), "1002");
+    QTest::mouseClick(add, Qt::LeftButton);
+    QTest::mouseClick(add, Qt::LeftButton);
+    QCOMPARE(p.pictureCount, 3);
+    u.clickRow(u.view().pictureList(), 1);
+    QCOMPARE(p.currentPicture, 2);
+    auto *up = child<QLineEdit>(&u.view(), "1083");
+    auto *down = child<QLineEdit>(&u.view(), "1085");
+    // The chain the panel follows: picture 2 goes up to 1 and down to 3.
+    QCOMPARE(up->text(), QStringLiteral("1"));
+    QCOMPARE(down->text(), QStringLiteral("3"));
+    // Typing is not taken, and the fields say what decides them.
+    grix::test::retype(up, QStringLiteral("3"));
+    u.key(Qt::Key_Return);
+    grix::test::retype(down, QStringLiteral("1"));
+    u.key(Qt::Key_Tab);
+    QCOMPARE(up->text(), QStringLiteral("1"));
+    QCOMPARE(down->text(), QStringLiteral("3"));
+    QVERIFY(up->isReadOnly());
+    QVERIFY(down->isReadOnly());
+    QCOMPARE(getField(p.current()[0], header::upPicture), 1);
+    QCOMPARE(getField(p.current()[0], header::downPicture), 3);
+    for (QLineEdit *edit : {up, down})
+        QVERIFY2(edit->toolTip().contains(QStringLiteral("画面顺序")), qPrintable(edit->toolTip()));
+    auto *hint = child<QLabel>(&u.view(), "chainHint");
+    QVERIFY(hint->isVisible());
+    QVERIFY(hint->text().contains(QStringLiteral("画面顺序")));
+    // The last picture leads down to itself.
+    u.clickRow(u.view().pictureList(), 2);
+    QCOMPARE(up->text(), QStringLiteral("2"));
+    QCOMPARE(down->text(), QStringLiteral("3"));
+}
+
+void SecondDayTest::windowComesBackOnScreen() {
+    auto dir = std::make_shared<grix::test::ProgramDir>();
+    const QRect screen = desktop();
+    {
+        Person u(dir);
+        u.newProject(1);
+        u.frame().move(screen.topLeft() + QPoint(30, 20));
+        u.frame().resize(1500, 950); // larger than this desktop
+        QTest::qWait(20);
+        u.prompter.buttons = {QMessageBox::No};
+        u.choose(ID_APP_EXIT);
+    }
+    {
+        Person v(dir);
+        v.newProject(1);
+        QTest::qWait(20);
+        QVERIFY2(screen.contains(v.frame().frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                            .arg(v.frame().x())
+                                                                            .arg(v.frame().y())
+                                                                            .arg(v.frame().width())
+                                                                            .arg(v.frame().height())));
+        QVERIFY(screen.contains(onDesktop(v.frame().statusBar())));
+        QVERIFY(screen.contains(onDesktop(v.view().organList())));
+        // A window that fits comes back where and as it was.
+        v.frame().move(screen.topLeft() + QPoint(20, 30));
+        v.frame().resize(760, 520);
+        QTest::qWait(20);
+        v.prompter.buttons = {QMessageBox::No};
+        v.choose(ID_APP_EXIT);
+    }
+    Person w(dir);
+    QCOMPARE(w.frame().pos(), screen.topLeft() + QPoint(20, 30));
+    QCOMPARE(w.frame().size(), QSize(760, 520));
+}
+
+void SecondDayTest::recentListFollowsSaveAs() {
+    Person u;
+    u.newProject(1);
+    const QString first = u.dir->path(QStringLiteral("first.grix"));
+    const QString second = u.dir->path(QStringLiteral("second.grix"));
+    u.prompter.fileNames = {first};
+    u.choose(ID_FILE_SAVE_AS);
+    QAction *entry = u.frame().action(ID_RECENT_FIRST);
+    QVERIFY2(entry, "no recent project after 另存为");
+    QCOMPARE(entry->text(), first);
+    u.prompter.fileNames = {second};
+    u.choose(ID_FILE_SAVE_AS);
+    QCOMPARE(u.menuCommand(ID_RECENT_FIRST)->text(), second);
+    QCOMPARE(u.menuCommand(ID_RECENT_FIRST + 1)->text(), first);
+}
+
+void SecondDayTest::dialogsSpeakChinese() {
+    Person u;
+    u.newProject(1);
+    const QString file = u.dir->path(QStringLiteral("named.grix"));
+    // The save dialog of an untitled project, then 另存为 of a named one.
+    u.prompter.fileNames = {file};
+    u.choose(ID_FILE_SAVE);
+    u.prompter.fileNames = {};
+    u.choose(ID_FILE_SAVE_AS);
+    u.prompter.fileNames = {};
+    u.choose(ID_FILE_OPEN);
+    QCOMPARE(u.prompter.fileFilters.size(), 3);
+    for (const QString &filter : u.prompter.fileFilters)
+        QCOMPARE(filter, QStringLiteral("GRIX 工程文件 (*.grix)"));
+    // The name field starts empty, or with the project's own name.
+    QCOMPARE(u.prompter.fileInitials, (QStringList{QString(), QStringLiteral("named.grix"), QString()}));
+    // Message boxes carry the program's title.
+    u.place(4, QPoint(20, 20));
+    u.prompter.realBoxes = true;
+    u.prompter.buttons = {QMessageBox::Cancel};
+    u.choose(ID_FILE_NEW);
+    QCOMPARE(u.prompter.boxTitles.size(), 1);
+    QCOMPARE(u.prompter.boxTitles.value(0), QStringLiteral("ZUNTE字符屏画面编辑器"));
+}
+
+void SecondDayTest::helpSaysWhenItCannotOpen() {
+    Person u;
+    // A help file the desktop cannot open: no program to open it with.
+    QFile chm(u.dir->path(QStringLiteral("GRIX.chm")));
+    QVERIFY(chm.open(QIODevice::WriteOnly));
+    chm.close();
+    QTemporaryDir empty;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", empty.path().toLocal8Bit());
+    u.prompter.messages.clear();
+    u.key(Qt::Key_F1);
+    qputenv("PATH", path);
+    QCOMPARE(u.prompter.messages.size(), 1);
+    const QString said = u.prompter.messages.value(0);
+    QVERIFY2(said.contains(u.dir->path(QStringLiteral("GRIX.chm"))), qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("xdg-utils")), qPrintable(said));
+}
+
+void SecondDayTest::zoomFitsTheWindowAndIsAlwaysShown() {
+    Person u;
+    u.newProject(1);
+    auto *zoomPane = u.frame().statusBar()->findChild<QLabel *>(QStringLiteral("zoomPane"));
+    QVERIFY2(zoomPane, "no zoom pane in the status bar");
+    QCOMPARE(zoomPane->text(), QStringLiteral("100%"));
+    u.frame().resize(1400, 900);
+    QTest::qWait(20);
+    auto *area = child<QScrollArea>(&u.view(), "1005");
+    const QSize room = area->viewport()->size();
+    // The largest zoom step at which the whole picture shows.
+    int expected = 100;
+    for (int z : CGRIXView::kZoomSteps)
+        if (432 * z / 100 <= room.width() && 144 * z / 100 <= room.height())
+            expected = z;
+    QVERIFY2(expected >= 200, qPrintable(QStringLiteral("%1x%2").arg(room.width()).arg(room.height())));
+    u.clickCanvas(QPoint(400, 140));
+    u.key(Qt::Key_9, Qt::ControlModifier);
+    QCOMPARE(u.view().zoom(), expected);
+    QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(area->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(zoomPane->text(), QStringLiteral("%1%").arg(expected));
+    // Back to 100 %, then fit from the 查看 menu.
+    u.key(Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(zoomPane->text(), QStringLiteral("100%"));
+    u.choose(ID_ZOOM_FIT);
+    QCOMPARE(u.view().zoom(), expected);
+    // A window smaller than the picture at 100 % stays at 100 %.
+    u.frame().resize(500, 400);
+    QTest::qWait(20);
+    u.choose(ID_ZOOM_FIT);
+    QCOMPARE(u.view().zoom(), 100);
+    QCOMPARE(zoomPane->text(), QStringLiteral("100%"));
+}
+
+QTEST_MAIN(SecondDayTest)
+#include "SecondDayTest.moc"
