@@ -2,6 +2,8 @@
 // surprises of a desktop editor, each walked through with input events on
 // the real widgets (menus and their shortcuts, the canvas, dialogs answered
 // through their buttons).
+#include "core/model/BitmapList.h"
+#include "core/model/Extents.h"
 #include "core/model/Organs.h"
 #include "core/model/Project.h"
 #include "gui/CGRIXDoc.h"
@@ -12,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
@@ -38,6 +41,24 @@ namespace {
 // The part of the desktop a window may take.
 QRect desktop() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
+// "新建工程" on the device and screen model that many entries below the
+// first of their lists (keyboard on the combo boxes; the device first, as an
+// integrated device holds the screen at the first model).
+void newProjectOn(Person &u, int screenSteps, int deviceSteps) {
+    u.chooseWithDialog(ID_FILE_NEW, [&](QWidget *modal) {
+        for (auto [name, steps] : {std::pair{"deviceCombo", deviceSteps}, std::pair{"screenCombo", screenSteps}}) {
+            auto *combo = child<QComboBox>(modal, name);
+            QTest::mouseClick(combo, Qt::LeftButton);
+            if (QWidget *popup = QApplication::activePopupWidget())
+                QTest::keyClick(popup, Qt::Key_Escape);
+            QTest::keyClick(combo, Qt::Key_Home);
+            for (int i = 0; i < steps; ++i)
+                QTest::keyClick(combo, Qt::Key_Down);
+        }
+        pressButton(modal, "okButton");
+    });
+}
+
 // A widget's rectangle in desktop coordinates.
 QRect onDesktop(const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
 
@@ -52,6 +73,10 @@ private slots:
     void dialogsSpeakChinese();
     void helpSaysWhenItCannotOpen();
     void zoomFitsTheWindowAndIsAlwaysShown();
+    void newOrganFieldsAreAccepted_data();
+    void newOrganFieldsAreAccepted();
+    void newTextLandsAtTheClick_data();
+    void newTextLandsAtTheClick();
 };
 
 void SecondDayTest::upDownTargetsAreShownNotTaken() {
@@ -218,6 +243,96 @@ void SecondDayTest::zoomFitsTheWindowAndIsAlwaysShown() {
     u.choose(ID_ZOOM_FIT);
     QCOMPARE(u.view().zoom(), 100);
     QCOMPARE(zoomPane->text(), QStringLiteral("100%"));
+}
+
+void SecondDayTest::newOrganFieldsAreAccepted_data() {
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<int>("tool");
+    const char *const names[] = {"static", "dynamic", "data", "key", "lamp", "bar", "trend"};
+    for (int screen : {0, 1})
+        for (int tool = 0; tool < 7; ++tool)
+            QTest::addRow("%s %s", screen == 0 ? "S192 2.25" : "S128 1:1", names[tool]) << screen << tool;
+}
+
+void SecondDayTest::newOrganFieldsAreAccepted() {
+    QFETCH(int, screen);
+    QFETCH(int, tool);
+    Person u;
+    newProjectOn(u, screen, 1);
+    CProject &p = u.doc().project();
+    QCOMPARE(p.screen.name, std::string(screen == 0 ? "S192" : "S128"));
+    u.place(tool, QPoint(1, 1));
+    QCOMPARE(p.organCount, 1);
+    const std::string placed = p.current()[1];
+    QStatusBar *bar = u.frame().statusBar();
+    // Every field of the new organ, typed again as it shows and left by
+    // Return and by Tab, is taken as it is.
+    QList<QLineEdit *> edits;
+    for (QLineEdit *edit : u.view().findChildren<QLineEdit *>())
+        if (edit->isVisible() && edit->isEnabled() && !edit->isReadOnly() && edit->parentWidget() &&
+            edit->parentWidget()->objectName() == QStringLiteral("CPropertyPanel"))
+            edits << edit;
+    QVERIFY(!edits.isEmpty());
+    for (QLineEdit *edit : edits) {
+        const QString shown = edit->text();
+        for (int leave : {int(Qt::Key_Return), int(Qt::Key_Tab)}) {
+            bar->clearMessage();
+            // (Keys are sent for what a keyboard types; a Chinese text is only entered.)
+            bool ascii = true;
+            for (QChar c : shown)
+                ascii = ascii && c.unicode() < 0x80;
+            if (ascii) {
+                grix::test::retype(edit, shown);
+            } else {
+                QTest::mouseClick(edit, Qt::LeftButton);
+                QTest::keyClick(edit, Qt::Key_End);
+            }
+            u.key(leave);
+            QVERIFY2(edit->text() == shown && bar->currentMessage().isEmpty(),
+                     qPrintable(QStringLiteral("field %1: \"%2\" became \"%3\" (%4)")
+                                    .arg(edit->objectName(), shown, edit->text(), bar->currentMessage())));
+        }
+    }
+    // Lists show the value they hold.
+    for (QComboBox *combo : u.view().findChildren<QComboBox *>())
+        if (combo->isVisible() && combo->parentWidget() &&
+            combo->parentWidget()->objectName() == QStringLiteral("CPropertyPanel"))
+            QVERIFY2(combo->currentIndex() >= 0, qPrintable(combo->objectName()));
+    QCOMPARE(QString::fromStdString(p.current()[1]), QString::fromStdString(placed));
+}
+
+void SecondDayTest::newTextLandsAtTheClick_data() {
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<int>("clickX");
+    QTest::addColumn<int>("x"); // dots
+    // S128 at 1:1 (128 dots, spacing 4): the placeholder is 64 dots wide.
+    QTest::newRow("static at 80") << 1 << 0 << 80 << 80;
+    QTest::newRow("dynamic at 98") << 1 << 1 << 98 << 96;
+    QTest::newRow("static at 112") << 1 << 0 << 112 << 112;
+    // S192 at 2.25 (432 pixels): 180 pixels are 80 dots.
+    QTest::newRow("static at 180 px") << 0 << 0 << 180 << 80;
+    // Too little room for one character: flush with the right edge.
+    QTest::newRow("static at 120") << 1 << 0 << 120 << 112;
+}
+
+void SecondDayTest::newTextLandsAtTheClick() {
+    QFETCH(int, screen);
+    QFETCH(int, tool);
+    QFETCH(int, clickX);
+    QFETCH(int, x);
+    Person u;
+    newProjectOn(u, screen, 1);
+    CProject &p = u.doc().project();
+    QCOMPARE(p.screen.name, std::string(screen == 0 ? "S192" : "S128"));
+    u.place(tool, QPoint(clickX, 20));
+    QCOMPARE(p.organCount, 1);
+    const std::string &organ = p.current()[1];
+    QCOMPARE(getField(organ, organ::x), x);
+    // The whole placeholder shows on the canvas.
+    const OrganRect r = organRect(organ, p.screen, {});
+    QVERIFY2(r.right <= p.screen.canvasWidth, qPrintable(QStringLiteral("right %1").arg(r.right)));
+    QVERIFY(r.right - r.left >= 16); // one character at least
 }
 
 QTEST_MAIN(SecondDayTest)
