@@ -6,10 +6,13 @@
 #include "core/model/Extents.h"
 #include "core/model/Organs.h"
 #include "core/model/Project.h"
+#include "core/settings/AlarmSettings.h"
+#include "core/text/Gbk.h"
 #include "gui/CGRIXDoc.h"
 #include "gui/CGRIXView.h"
 #include "gui/CMainFrame.h"
 #include "gui/Commands.h"
+#include "gui/download/CProjectDownloadDlg.h"
 #include "support/Person.h"
 
 #include <QAction>
@@ -24,6 +27,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -59,6 +63,28 @@ void newProjectOn(Person &u, int screenSteps, int deviceSteps) {
     });
 }
 
+// The texts of one column of a table.
+QStringList column(QTableWidget *list, int c) {
+    QStringList out;
+    for (int row = 0; row < list->rowCount(); ++row)
+        out << (list->item(row, c) ? list->item(row, c)->text() : QString());
+    return out;
+}
+
+// A double click on a cell of the alarm list, then text typed into the
+// in-place editor that opens and Return.
+void typeAlarm(QTableWidget *list, int row, const QString &text) {
+    const QPoint at = list->visualItemRect(list->item(row, 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QLineEdit *editor = list->findChild<QLineEdit *>(QStringLiteral("alarmTextEditor"));
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClick(editor, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+}
+
 // A widget's rectangle in desktop coordinates.
 QRect onDesktop(const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
 
@@ -77,6 +103,9 @@ private slots:
     void newOrganFieldsAreAccepted();
     void newTextLandsAtTheClick_data();
     void newTextLandsAtTheClick();
+    void alarmListKeepsWhatIsTyped();
+    void alarmStartRuleNamesTheDevice_data();
+    void alarmStartRuleNamesTheDevice();
 };
 
 void SecondDayTest::upDownTargetsAreShownNotTaken() {
@@ -333,6 +362,82 @@ void SecondDayTest::newTextLandsAtTheClick() {
     const OrganRect r = organRect(organ, p.screen, {});
     QVERIFY2(r.right <= p.screen.canvasWidth, qPrintable(QStringLiteral("right %1").arg(r.right)));
     QVERIFY(r.right - r.left >= 16); // one character at least
+}
+
+void SecondDayTest::alarmListKeepsWhatIsTyped() {
+    Person u;
+    u.newProject(1); // ZUNTE: alarms from M960
+    CProject &p = u.doc().project();
+    u.chooseWithDialog(ID_ALARM_SETTINGS, [&](QWidget *dialog) {
+        auto *list = child<QTableWidget>(dialog, "alarmList");
+        QCOMPARE(column(list, 1), QStringList{QString()});
+        // Return ends the edit and keeps the text; the dialog stays.
+        typeAlarm(list, 0, QStringLiteral("HIGH LEVEL"));
+        QVERIFY(dialog->isVisible());
+        QTRY_COMPARE(column(list, 1), (QStringList{QStringLiteral("HIGH LEVEL"), QString()}));
+        // "添加报警" opens the row for a new alarm.
+        pressButton(dialog, "addAlarmButton");
+        QLineEdit *editor = list->findChild<QLineEdit *>(QStringLiteral("alarmTextEditor"));
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("LOW LEVEL"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(dialog->isVisible());
+        QTRY_COMPARE(column(list, 1),
+                     (QStringList{QStringLiteral("HIGH LEVEL"), QStringLiteral("LOW LEVEL"), QString()}));
+        QCOMPARE(column(list, 0), (QStringList{QStringLiteral("M960"), QStringLiteral("M961"), QString()}));
+        // "删除报警" takes the selected alarm; the next moves up.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0, 0)).center());
+        pressButton(dialog, "deleteAlarmButton");
+        QTRY_COMPARE(column(list, 1), (QStringList{QStringLiteral("LOW LEVEL"), QString()}));
+        pressButton(dialog, "okButton");
+    });
+    QCOMPARE(parseAlarmSettings(p.alarmSettings).texts, std::vector<std::string>{"LOW LEVEL"});
+}
+
+void SecondDayTest::alarmStartRuleNamesTheDevice_data() {
+    QTest::addColumn<int>("device");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("一体化机") << 0 << QStringLiteral("一体化机");
+    QTest::newRow("ZUNTE") << 1 << QStringLiteral("ZUNTE");
+    QTest::newRow("西门子S7") << 2 << QStringLiteral("西门子S7");
+}
+
+void SecondDayTest::alarmStartRuleNamesTheDevice() {
+    QFETCH(int, device);
+    QFETCH(QString, name);
+    Person u;
+    u.newProject(device);
+    CProject &p = u.doc().project();
+    QCOMPARE(QString::fromStdString(gbkToUtf8Lossy(p.deviceName)), name);
+    const QString message = name + QStringLiteral("报警关联地址必须能被16整除!");
+    // The dialog refuses a start that is not a multiple of 16, and says so.
+    u.chooseWithDialog(ID_ALARM_SETTINGS, [&](QWidget *dialog) {
+        auto *start = child<QLineEdit>(dialog, "startEdit");
+        grix::test::retype(start, QStringLiteral("33"));
+        typeAlarm(child<QTableWidget>(dialog, "alarmList"), 0, QStringLiteral("A"));
+        u.prompter.messages.clear();
+        pressButton(dialog, "okButton");
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(u.prompter.messages, QStringList{message});
+        grix::test::retype(start, QStringLiteral("32"));
+        pressButton(dialog, "okButton");
+    });
+    QCOMPARE(parseAlarmSettings(p.alarmSettings).start, 32);
+
+    // A record that holds such a start (a file from before) fails the
+    // compile with the same words.
+    AlarmSettings s = parseAlarmSettings(p.alarmSettings);
+    s.start = 33;
+    p.alarmSettings = formatAlarmSettings(s);
+    u.chooseWithDialog(ID_DOWNLOAD, [&](QWidget *dialog) {
+        auto *dlg = qobject_cast<CProjectDownloadDlg *>(dialog);
+        QVERIFY(dlg);
+        pressButton(dialog, "1143");
+        QVERIFY(grix::test::runUntil([&] { return !dlg->compiling(); }));
+        const QString log = QString::fromStdString(gbkToUtf8Lossy(dlg->logGbk()));
+        QVERIFY2(log.contains(message), qPrintable(log));
+        pressButton(dialog, "2");
+    });
 }
 
 QTEST_MAIN(SecondDayTest)

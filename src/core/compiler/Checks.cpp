@@ -1,4 +1,5 @@
 // The display, bitmap and parameter checks of a compile.
+#include "core/compiler/AlarmRule.h"
 #include "core/compiler/CompileText.h"
 #include "core/compiler/CompilerState.h"
 #include "core/model/Organs.h"
@@ -253,8 +254,8 @@ bool CCompilerState::bitmapCheck() {
 
 bool CCompilerState::parameterCheck() {
     int before = errors;
-    if (!project.alarmSettings.empty() && hexField(project.alarmSettings, 3, 4) % 16 != 0)
-        fault("一体化机报警关联地址必须能被16整除!\r\n");
+    if (!project.alarmSettings.empty() && !alarmStartAligned(hexField(project.alarmSettings, 3, 4)))
+        fault(alarmStartFault(project.deviceName) + "\r\n");
     if (!project.projectSettings.empty() && hexField(project.projectSettings, 0, 2) > project.pictureCount)
         fault("设置的起始画面号不能大于画面总数!\r\n");
     bool bar = false, trend = false;
