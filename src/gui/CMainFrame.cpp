@@ -5,6 +5,7 @@
 #include "gui/CGRIXDoc.h"
 #include "gui/CGRIXView.h"
 #include "gui/CPrompter.h"
+#include "gui/CReportExport.h"
 #include "gui/CommandIcons.h"
 #include "gui/Commands.h"
 #include "gui/Texts.h"
@@ -105,6 +106,13 @@ void CMainFrame::buildMenus() {
     addCommand(project, ID_FILE_SAVE_AS, QStringLiteral("另存为(&A)..."));
     project->addSeparator();
     addCommand(project, ID_DOWNLOAD, QStringLiteral("工程下载(&L)"));
+    if (reportAvailable())
+        connect(addCommand(project, ID_EXPORT_REPORT, QStringLiteral("导出报告(&R)...")), &QAction::triggered, this,
+                [this] {
+                    const QString written = exportReport(doc_, this);
+                    if (!written.isEmpty())
+                        statusBar()->showMessage(QStringLiteral("报告已写入 ") + written, 4000);
+                });
     project->addSeparator();
     addCommand(project, ID_SYSTEM_MANAGE, QStringLiteral("系统管理(&M)\tCtrl+M"),
                QKeySequence(QStringLiteral("Ctrl+M")));
@@ -364,6 +372,7 @@ void CMainFrame::updateCommandUI() {
     set(ID_RATION_SETTINGS, f.ration);
     set(ID_ALARM_SETTINGS, f.alarmList);
     set(ID_DOWNLOAD, f.download);
+    set(ID_EXPORT_REPORT, open);
     set(ID_COPY_PICTURE, f.copyPicture);
     set(ID_NEW_PICTURE, f.newPicture);
     set(ID_DELETE_PICTURE, f.deletePicture);

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -106,6 +107,7 @@ private slots:
     void alarmListKeepsWhatIsTyped();
     void alarmStartRuleNamesTheDevice_data();
     void alarmStartRuleNamesTheDevice();
+    void reportFromTheEditor();
 };
 
 void SecondDayTest::upDownTargetsAreShownNotTaken() {
@@ -438,6 +440,60 @@ void SecondDayTest::alarmStartRuleNamesTheDevice() {
         QVERIFY2(log.contains(message), qPrintable(log));
         pressButton(dialog, "2");
     });
+}
+
+void SecondDayTest::reportFromTheEditor() {
+    // The shipped style libraries, which both the editor and grix-cli read.
+    auto dir = std::make_shared<grix::test::ProgramDir>();
+    for (const char *lib : {"style.lib", "lamp.lib", "funckey.lib", "user.lib"}) {
+        QFile::remove(dir->path(QString::fromLatin1(lib)));
+        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QString::fromLatin1(lib),
+                            dir->path(QString::fromLatin1(lib))));
+    }
+    Person u(dir);
+    u.newProject(1);
+    u.place(4, QPoint(20, 20));
+    u.place(0, QPoint(100, 60));
+    const QString project = u.dir->path(QStringLiteral("plant.grix"));
+    u.prompter.fileNames = {project};
+    u.choose(ID_FILE_SAVE);
+    const QString html = u.dir->path(QStringLiteral("plant.html"));
+    u.prompter.fileNames = {html};
+    u.choose(ID_EXPORT_REPORT);
+    QCOMPARE(u.prompter.messages, QStringList{});
+    QCOMPARE(u.prompter.fileTitles.last(), QStringLiteral("导出报告"));
+    QCOMPARE(u.prompter.fileFilters.last(), QStringLiteral("HTML 报告 (*.html);;PDF 报告 (*.pdf)"));
+    QCOMPARE(u.prompter.fileInitials.last(), QStringLiteral("plant.html"));
+    // What grix-cli report writes for the saved project, byte for byte.
+    const QString cliHtml = u.dir->path(QStringLiteral("cli.html"));
+    QProcess cli;
+    cli.start(QCoreApplication::applicationDirPath() + QStringLiteral("/grix-cli"),
+              {QStringLiteral("--home"), QString::fromStdString(u.dir->dir()), QStringLiteral("report"), project,
+               QStringLiteral("-o"), cliHtml});
+    QVERIFY(cli.waitForFinished(60000));
+    QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
+    QFile a(html), b(cliHtml);
+    QVERIFY(a.open(QIODevice::ReadOnly));
+    QVERIFY(b.open(QIODevice::ReadOnly));
+    const QByteArray written = a.readAll();
+    QVERIFY(written.contains("<html"));
+    const QByteArray expected = b.readAll();
+    QVERIFY(written == expected);
+    // A name ending in .pdf gives the PDF.
+    const QString pdf = u.dir->path(QStringLiteral("plant.pdf"));
+    u.prompter.fileNames = {pdf};
+    u.choose(ID_EXPORT_REPORT);
+    QFile p(pdf);
+    QVERIFY(p.open(QIODevice::ReadOnly));
+    QVERIFY(p.read(5) == "%PDF-");
+    // A folder that is not there: said, and the editor goes on.
+    const QString nowhere = u.dir->path(QStringLiteral("missing/plant.html"));
+    u.prompter.fileNames = {nowhere};
+    u.prompter.messages.clear();
+    u.choose(ID_EXPORT_REPORT);
+    QCOMPARE(u.prompter.messages.size(), 1);
+    QVERIFY2(u.prompter.messages.value(0).contains(QStringLiteral("missing")),
+             qPrintable(u.prompter.messages.value(0)));
 }
 
 QTEST_MAIN(SecondDayTest)
