@@ -3,6 +3,7 @@
 #include "core/io/Profile.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringList>
@@ -63,6 +64,33 @@ void rememberDialogSize(QDialog &dialog, const std::string &iniPath) {
         (void)ProfileFile(iniPath).writeString(
             kDialogSection, key, QStringLiteral("%1,%2").arg(dialog.width()).arg(dialog.height()).toStdString());
     });
+}
+
+CGrowingLayout::CGrowingLayout(QWidget &dialog) : QObject(&dialog), dialog_(dialog), base_(dialog.size()) {
+    dialog.setMinimumSize(base_);
+    dialog.installEventFilter(this);
+}
+
+void CGrowingLayout::add(QWidget *w, int edges) { entries_.push_back({w, w->geometry(), edges}); }
+
+bool CGrowingLayout::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == &dialog_ && event->type() == QEvent::Resize) {
+        const int dx = std::max(0, dialog_.width() - base_.width());
+        const int dy = std::max(0, dialog_.height() - base_.height());
+        for (const Entry &e : entries_) {
+            QRect r = e.base;
+            if (e.edges & FollowRight)
+                r.translate(dx, 0);
+            if (e.edges & FollowBottom)
+                r.translate(0, dy);
+            if (e.edges & Width)
+                r.setWidth(r.width() + dx);
+            if (e.edges & Height)
+                r.setHeight(r.height() + dy);
+            e.widget->setGeometry(r);
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace grix::gui

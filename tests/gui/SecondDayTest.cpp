@@ -2,6 +2,10 @@
 // surprises of a desktop editor, each walked through with input events on
 // the real widgets (menus and their shortcuts, the canvas, dialogs answered
 // through their buttons).
+#include "core/app/ProgramFiles.h"
+#include "core/download/Frames.h"
+#include "core/download/PanelLink.h"
+#include "core/io/Files.h"
 #include "core/model/BitmapList.h"
 #include "core/model/Extents.h"
 #include "core/model/Organs.h"
@@ -22,7 +26,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -108,6 +114,9 @@ private slots:
     void alarmStartRuleNamesTheDevice_data();
     void alarmStartRuleNamesTheDevice();
     void reportFromTheEditor();
+    void listDialogsGrowAndRemember_data();
+    void listDialogsGrowAndRemember();
+    void downloadShowsItsDeviceAndWaits();
 };
 
 void SecondDayTest::upDownTargetsAreShownNotTaken() {
@@ -494,6 +503,87 @@ void SecondDayTest::reportFromTheEditor() {
     QCOMPARE(u.prompter.messages.size(), 1);
     QVERIFY2(u.prompter.messages.value(0).contains(QStringLiteral("missing")),
              qPrintable(u.prompter.messages.value(0)));
+}
+
+void SecondDayTest::listDialogsGrowAndRemember_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("list");   // the widget that takes the room
+    QTest::addColumn<QString>("closer"); // the button that closes the dialog
+    QTest::newRow("工程下载") << int(ID_DOWNLOAD) << QStringLiteral("1254") << QStringLiteral("2");
+    QTest::newRow("元件工具箱") << int(ID_TOOLBOX) << QStringLiteral("styleList") << QStringLiteral("exitButton");
+    QTest::newRow("报警设置") << int(ID_ALARM_SETTINGS) << QStringLiteral("alarmList")
+                              << QStringLiteral("cancelButton");
+    QTest::newRow("配方设定") << int(ID_RATION_SETTINGS) << QStringLiteral("rationGroup")
+                              << QStringLiteral("cancelButton");
+}
+
+void SecondDayTest::listDialogsGrowAndRemember() {
+    QFETCH(int, command);
+    QFETCH(QString, list);
+    QFETCH(QString, closer);
+    auto dir = std::make_shared<grix::test::ProgramDir>();
+    QSize grown;
+    {
+        Person u(dir);
+        u.newProject(1);
+        u.chooseWithDialog(command, [&](QWidget *dialog) {
+            auto *view = dialog->findChild<QWidget *>(list);
+            QVERIFY2(view, qPrintable(list));
+            const QSize before = view->size();
+            // As the window manager does when the border is dragged.
+            dialog->resize(dialog->size() + QSize(160, 120));
+            QTest::qWait(20);
+            grown = dialog->size();
+            QVERIFY2(view->width() >= before.width() + 100,
+                     qPrintable(QStringLiteral("%1 -> %2").arg(before.width()).arg(view->width())));
+            QVERIFY(view->height() >= before.height() + 60);
+            pressButton(dialog, closer.toLatin1().constData());
+        });
+    }
+    // The next run opens it at that size.
+    Person v(dir);
+    v.newProject(1);
+    v.chooseWithDialog(command, [&](QWidget *dialog) {
+        QCOMPARE(dialog->size(), grown);
+        pressButton(dialog, closer.toLatin1().constData());
+    });
+}
+
+void SecondDayTest::downloadShowsItsDeviceAndWaits() {
+    auto dir = std::make_shared<grix::test::ProgramDir>();
+    // A port whose far end stays silent: the panel never answers.
+    auto pty = openPanelPty();
+    QVERIFY(pty.ok());
+    const BurnConstant key{0xA1, 0xB2, 0xC3, 0xD4, 0xE5};
+    QVERIFY(writeFileAtomic(dir->file("download.ini"), "[PANEL]\r\nBURN=" + formatBurnConstant(key) +
+                                                           "\r\n[PORTS]\r\nCOM3=" + pty->slavePath + "\r\n")
+                .ok());
+    QVERIFY(GrixSettings(dir->file("GRIX.INI")).setCommPort(3).ok());
+    Person u(dir);
+    u.newProject(1);
+    u.chooseWithDialog(ID_DOWNLOAD, [&](QWidget *dialog) {
+        auto *dlg = qobject_cast<CProjectDownloadDlg *>(dialog);
+        QVERIFY(dlg);
+        auto *path = child<QLabel>(dialog, "portPath");
+        QVERIFY(path->isVisible());
+        QVERIFY2(path->text().contains(QString::fromStdString(pty->slavePath)), qPrintable(path->text()));
+        // Another slot shows its own device (none set here).
+        auto *ports = child<QComboBox>(dialog, "1142");
+        QTest::mouseClick(ports, Qt::LeftButton);
+        if (QWidget *popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, Qt::Key_Escape);
+        QTest::keyClick(ports, Qt::Key_Up);
+        QVERIFY(!path->text().contains(QString::fromStdString(pty->slavePath)));
+        QTest::keyClick(ports, Qt::Key_Down);
+        QVERIFY(path->text().contains(QString::fromStdString(pty->slavePath)));
+        // While it waits for the panel the bar is busy, not standing at 0.
+        pressButton(dialog, "1143");
+        QVERIFY(grix::test::runUntil([&] { return dlg->protocol().running(); }));
+        auto *bar = child<QProgressBar>(dialog, "1146");
+        QCOMPARE(dlg->protocol().progress(), 0);
+        QCOMPARE(bar->maximum(), 0); // Qt's busy indicator
+        pressButton(dialog, "2");
+    });
 }
 
 QTEST_MAIN(SecondDayTest)
