@@ -106,13 +106,6 @@ void CMainFrame::buildMenus() {
     addCommand(project, ID_FILE_SAVE_AS, QStringLiteral("另存为(&A)..."));
     project->addSeparator();
     addCommand(project, ID_DOWNLOAD, QStringLiteral("工程下载(&L)"));
-    if (reportAvailable())
-        connect(addCommand(project, ID_EXPORT_REPORT, QStringLiteral("导出报告(&R)...")), &QAction::triggered, this,
-                [this] {
-                    const QString written = exportReport(doc_, this);
-                    if (!written.isEmpty())
-                        statusBar()->showMessage(QStringLiteral("报告已写入 ") + written, 4000);
-                });
     project->addSeparator();
     addCommand(project, ID_SYSTEM_MANAGE, QStringLiteral("系统管理(&M)\tCtrl+M"),
                QKeySequence(QStringLiteral("Ctrl+M")));
@@ -120,6 +113,16 @@ void CMainFrame::buildMenus() {
     recentMenu_ = project->addMenu(QStringLiteral("最近工程"));
     recentMenu_->setObjectName(QStringLiteral("recentMenu"));
     addCommand(recentMenu_, ID_RECENT_CLEAR, QStringLiteral("清除最近工程"));
+    // After the recent list, which keeps its place in the menu.
+    if (reportAvailable()) {
+        project->addSeparator();
+        connect(addCommand(project, ID_EXPORT_REPORT, QStringLiteral("导出报告(&R)...")), &QAction::triggered, this,
+                [this] {
+                    const QString written = exportReport(doc_, this);
+                    if (!written.isEmpty())
+                        statusBar()->showMessage(QStringLiteral("报告已写入 ") + written, 4000);
+                });
+    }
     project->addSeparator();
     addCommand(project, ID_APP_EXIT, QStringLiteral("退出(&X)"));
 

@@ -579,7 +579,7 @@ void SettingsDialogsTest::alarmStartResourceAndDeletion() {
     typeInto(child<QLineEdit>(&again, "startEdit"), QStringLiteral("300"));
     QCOMPARE(child<QLineEdit>(&again, "startEdit")->text(), QStringLiteral("255"));
     QCOMPARE(column(again.alarmList(), 0), QStringList{"M8255"}); // the last bit: full
-    clickButton(&again, "okButton"); // 255 does not start a word: refused
+    clickButton(&again, "okButton");                              // 255 does not start a word: refused
     QCOMPARE(d.prompter.messages.size(), 2);
     QVERIFY(d.project().alarmSettings.find("00ff") == std::string::npos);
     typeInto(child<QLineEdit>(&again, "startEdit"), QStringLiteral("240"));
