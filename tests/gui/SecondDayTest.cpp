@@ -30,6 +30,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -92,6 +93,19 @@ void typeAlarm(QTableWidget *list, int row, const QString &text) {
     QTest::keyClick(editor, Qt::Key_Return);
 }
 
+// A program directory with the shipped style libraries (a key or lamp then
+// has its bitmaps, and the compile gets past them).
+std::shared_ptr<grix::test::ProgramDir> withShippedStyles() {
+    auto dir = std::make_shared<grix::test::ProgramDir>();
+    for (const char *lib : {"style.lib", "lamp.lib", "funckey.lib", "user.lib"}) {
+        const QString name = QString::fromLatin1(lib);
+        QFile::remove(dir->path(name));
+        if (!QFile::copy(QCoreApplication::applicationDirPath() + QLatin1Char('/') + name, dir->path(name)))
+            qFatal("no shipped %s beside the test", lib);
+    }
+    return dir;
+}
+
 // A widget's rectangle in desktop coordinates.
 QRect onDesktop(const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
 
@@ -113,6 +127,7 @@ private slots:
     void alarmListKeepsWhatIsTyped();
     void alarmStartRuleNamesTheDevice_data();
     void alarmStartRuleNamesTheDevice();
+    void alarmJumpFaultNamesTheDevice();
     void reportFromTheEditor();
     void listDialogsGrowAndRemember_data();
     void listDialogsGrowAndRemember();
@@ -451,15 +466,35 @@ void SecondDayTest::alarmStartRuleNamesTheDevice() {
     });
 }
 
+void SecondDayTest::alarmJumpFaultNamesTheDevice() {
+    Person u(withShippedStyles());
+    u.newProject(2); // 西门子S7
+    // A function key that jumps to the alarm picture, chosen on its panel.
+    u.place(3, QPoint(20, 20));
+    QTest::mouseClick(child<QRadioButton>(&u.view(), "1091"), Qt::LeftButton); // 画面跳转
+    QTest::mouseClick(child<QRadioButton>(&u.view(), "1106"), Qt::LeftButton); // 报警画面
+    QCOMPARE(getField(u.doc().project().current()[1], functionKey::jumpKind), 1);
+    // The key gets a style of the key library through "按键样式".
+    auto watcher = grix::test::onNextModal([&](QWidget *dialog) {
+        u.clickRow(child<QTreeWidget>(dialog, "styleList"), 0);
+        pressButton(dialog, "okButton");
+    });
+    QTest::mouseClick(child<QPushButton>(&u.view(), "1039"), Qt::LeftButton);
+    u.activate();
+    u.chooseWithDialog(ID_DOWNLOAD, [&](QWidget *dialog) {
+        auto *dlg = qobject_cast<CProjectDownloadDlg *>(dialog);
+        QVERIFY(dlg);
+        pressButton(dialog, "1143");
+        QVERIFY(grix::test::runUntil([&] { return !dlg->compiling(); }));
+        const QString log = QString::fromStdString(gbkToUtf8Lossy(dlg->logGbk()));
+        QVERIFY2(log.contains(QStringLiteral("错误:画面 1 元件 1 不能选择跳转报警画面,西门子S7不支持此功能!")),
+                 qPrintable(log));
+        pressButton(dialog, "2");
+    });
+}
+
 void SecondDayTest::reportFromTheEditor() {
-    // The shipped style libraries, which both the editor and grix-cli read.
-    auto dir = std::make_shared<grix::test::ProgramDir>();
-    for (const char *lib : {"style.lib", "lamp.lib", "funckey.lib", "user.lib"}) {
-        QFile::remove(dir->path(QString::fromLatin1(lib)));
-        QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QLatin1Char('/') + QString::fromLatin1(lib),
-                            dir->path(QString::fromLatin1(lib))));
-    }
-    Person u(dir);
+    Person u(withShippedStyles());
     u.newProject(1);
     u.place(4, QPoint(20, 20));
     u.place(0, QPoint(100, 60));

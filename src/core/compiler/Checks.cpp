@@ -254,6 +254,9 @@ bool CCompilerState::bitmapCheck() {
 
 bool CCompilerState::parameterCheck() {
     int before = errors;
+    // The jump to the alarm picture is refused on every device: name the one in use.
+    const std::string notSupportedTail =
+        " %d 不能选择跳转报警画面," + gbkToUtf8Lossy(project.deviceName) + "不支持此功能!\r\n";
     if (!project.alarmSettings.empty() && !alarmStartAligned(hexField(project.alarmSettings, 3, 4)))
         fault(alarmStartFault(project.deviceName) + "\r\n");
     if (!project.projectSettings.empty() && hexField(project.projectSettings, 0, 2) > project.pictureCount)
@@ -271,7 +274,7 @@ bool CCompilerState::parameterCheck() {
                 break;
             case 3:
                 if (getField(r, functionKey::keyFunction) == 2 && getField(r, functionKey::jumpKind) == 1)
-                    fault(organMessage(p + 1, k, " %d 不能选择跳转报警画面,一体化机不支持此功能!\r\n"));
+                    fault(organMessage(p + 1, k, notSupportedTail.c_str()));
                 break;
             case 5:
                 bar = true;
