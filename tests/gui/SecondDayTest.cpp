@@ -106,6 +106,23 @@ std::shared_ptr<grix::test::ProgramDir> withShippedStyles() {
     return dir;
 }
 
+// "编译下载" in 工程下载 (no port answers, so only the compile counts); the
+// compile log, then 关闭.
+QString compileLog(Person &u) {
+    QString log;
+    u.chooseWithDialog(ID_DOWNLOAD, [&](QWidget *dialog) {
+        auto *dlg = qobject_cast<CProjectDownloadDlg *>(dialog);
+        if (!dlg)
+            qFatal("not the download dialog");
+        pressButton(dialog, "1143");
+        if (!grix::test::runUntil([&] { return !dlg->compiling(); }))
+            qWarning("the compile did not end");
+        log = QString::fromStdString(gbkToUtf8Lossy(dlg->logGbk()));
+        pressButton(dialog, "2");
+    });
+    return log;
+}
+
 // A widget's rectangle in desktop coordinates.
 QRect onDesktop(const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
 
@@ -455,15 +472,8 @@ void SecondDayTest::alarmStartRuleNamesTheDevice() {
     AlarmSettings s = parseAlarmSettings(p.alarmSettings);
     s.start = 33;
     p.alarmSettings = formatAlarmSettings(s);
-    u.chooseWithDialog(ID_DOWNLOAD, [&](QWidget *dialog) {
-        auto *dlg = qobject_cast<CProjectDownloadDlg *>(dialog);
-        QVERIFY(dlg);
-        pressButton(dialog, "1143");
-        QVERIFY(grix::test::runUntil([&] { return !dlg->compiling(); }));
-        const QString log = QString::fromStdString(gbkToUtf8Lossy(dlg->logGbk()));
-        QVERIFY2(log.contains(message), qPrintable(log));
-        pressButton(dialog, "2");
-    });
+    const QString log = compileLog(u);
+    QVERIFY2(log.contains(message), qPrintable(log));
 }
 
 void SecondDayTest::alarmJumpFaultNamesTheDevice() {
@@ -481,16 +491,9 @@ void SecondDayTest::alarmJumpFaultNamesTheDevice() {
     });
     QTest::mouseClick(child<QPushButton>(&u.view(), "1039"), Qt::LeftButton);
     u.activate();
-    u.chooseWithDialog(ID_DOWNLOAD, [&](QWidget *dialog) {
-        auto *dlg = qobject_cast<CProjectDownloadDlg *>(dialog);
-        QVERIFY(dlg);
-        pressButton(dialog, "1143");
-        QVERIFY(grix::test::runUntil([&] { return !dlg->compiling(); }));
-        const QString log = QString::fromStdString(gbkToUtf8Lossy(dlg->logGbk()));
-        QVERIFY2(log.contains(QStringLiteral("错误:画面 1 元件 1 不能选择跳转报警画面,西门子S7不支持此功能!")),
-                 qPrintable(log));
-        pressButton(dialog, "2");
-    });
+    const QString log = compileLog(u);
+    QVERIFY2(log.contains(QStringLiteral("错误:画面 1 元件 1 不能选择跳转报警画面,西门子S7不支持此功能!")),
+             qPrintable(log));
 }
 
 void SecondDayTest::reportFromTheEditor() {
