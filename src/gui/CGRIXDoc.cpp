@@ -12,6 +12,7 @@
 #include "gui/Texts.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace grix::gui {
 
@@ -119,8 +120,11 @@ bool CGRIXDoc::offerSave(const QString &text) {
 
 bool CGRIXDoc::saveTo(bool alwaysAsk, const QString &dialogTitle) {
     commitEdits();
-    if (alwaysAsk || projectPath.empty()) {
-        const QString chosen = prompter_.saveFileName(window_, dialogTitle, QStringLiteral("*.grix"), projectFilter());
+    const bool choose = alwaysAsk || projectPath.empty();
+    if (choose) {
+        // The name field starts with the project's own name (empty when untitled).
+        const QString current = QFileInfo(fromLocal(projectPath)).fileName();
+        const QString chosen = prompter_.saveFileName(window_, dialogTitle, current, projectFilter());
         if (chosen.isEmpty())
             return false;
         projectPath = toLocal(withProjectExtension(chosen));
@@ -133,6 +137,8 @@ bool CGRIXDoc::saveTo(bool alwaysAsk, const QString &dialogTitle) {
         return false;
     }
     modified = false;
+    if (choose) // a project saved under a new name is a recent project at once
+        recentFiles.add(projectPath);
     refreshFlags();
     setTitle();
     return true;
@@ -220,8 +226,7 @@ void CGRIXDoc::completeOpen() {
 }
 
 void CGRIXDoc::onFileOpen() {
-    const QString chosen =
-        prompter_.openFileName(window_, QStringLiteral("打开工程"), QStringLiteral("*.grix"), projectFilter());
+    const QString chosen = prompter_.openFileName(window_, QStringLiteral("打开工程"), QString(), projectFilter());
     if (chosen.isEmpty())
         return;
     if (!isProjectFileName(chosen)) {

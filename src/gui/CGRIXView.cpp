@@ -14,6 +14,7 @@
 #include "gui/CTipDlg.h"
 #include "gui/Commands.h"
 #include "gui/Texts.h"
+#include "gui/WindowPlacement.h"
 #include "gui/property/CPropertyPanel.h"
 
 #include <QAction>
@@ -335,8 +336,7 @@ void CGRIXView::setZoom(int percent) {
     const QPoint back = canvasToWidget(pixel);
     canvasFrame_->horizontalScrollBar()->setValue(back.x() - viewport.width() / 2);
     canvasFrame_->verticalScrollBar()->setValue(back.y() - viewport.height() / 2);
-    frame_.updateCommandUI();
-    frame_.statusBar()->showMessage(QStringLiteral("显示比例 %1%").arg(zoom_), 2000);
+    frame_.updateCommandUI(); // the status bar's zoom pane follows
 }
 
 void CGRIXView::zoomBy(int steps) {
@@ -345,6 +345,17 @@ void CGRIXView::zoomBy(int steps) {
     const int *at = std::lower_bound(first, last, zoom_);
     const auto index = std::clamp<std::ptrdiff_t>((at - first) + steps, 0, (last - first) - 1);
     setZoom(first[index]);
+}
+
+void CGRIXView::zoomToFit() {
+    // Only whole steps: every zoom the menu reaches keeps the canvas cells
+    // and the remembered ZOOM what they are.
+    const QSize room = canvasFrame_->maximumViewportSize();
+    int best = kZoomSteps[0];
+    for (int z : kZoomSteps)
+        if (layout_.canvas.width() * z / 100 <= room.width() && layout_.canvas.height() * z / 100 <= room.height())
+            best = z;
+    setZoom(best);
 }
 
 void CGRIXView::wheelEvent(QWheelEvent *event) {
@@ -388,8 +399,11 @@ void CGRIXView::restoreWindowState() {
     const ProfileFile &ini = settings.file();
     const int width = ini.readInt(kWindowSection, "WIDTH", 0);
     const int height = ini.readInt(kWindowSection, "HEIGHT", 0);
+    const bool hasPosition =
+        !ini.readString(kWindowSection, "X").empty() && !ini.readString(kWindowSection, "Y").empty();
+    const QPoint at(ini.readInt(kWindowSection, "X", 0), ini.readInt(kWindowSection, "Y", 0));
     if (width >= 200 && height >= 150 && width <= 20000 && height <= 20000)
-        frame_.resize(width, height);
+        placeOnDesktop(frame_, QRect(at, QSize(width, height)), hasPosition);
     if (const QList<int> sizes = splitSizes(ini.readString(kWindowSection, "PANES"), 3); !sizes.isEmpty())
         viewSplitter_->setSizes(sizes);
     if (const QList<int> sizes = splitSizes(ini.readString(kWindowSection, "CANVAS"), 2); !sizes.isEmpty())
@@ -406,6 +420,8 @@ void CGRIXView::saveWindowState() const {
     // Settings that cannot be written are simply not remembered.
     (void)ini.writeInt(kWindowSection, "WIDTH", frame_.width());
     (void)ini.writeInt(kWindowSection, "HEIGHT", frame_.height());
+    (void)ini.writeInt(kWindowSection, "X", frame_.x());
+    (void)ini.writeInt(kWindowSection, "Y", frame_.y());
     (void)ini.writeString(kWindowSection, "PANES", joinSizes(viewSplitter_->sizes()).toStdString());
     (void)ini.writeString(kWindowSection, "CANVAS", joinSizes(centreSplitter_->sizes()).toStdString());
     (void)ini.writeInt(kWindowSection, "ZOOM", zoom_);

@@ -90,6 +90,9 @@ public:
     int zoom() const { return zoom_; }
     void setZoom(int percent);
     void zoomBy(int steps);
+    // The largest zoom step at which the whole picture shows without
+    // scrolling (100 % when even that does not fit).
+    void zoomToFit();
     // The dot view: the canvas drawn from the compiled picture, as the panel
     // shows it, instead of with the desktop's fonts.
     bool dotView() const { return dotView_; }

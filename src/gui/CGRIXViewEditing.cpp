@@ -3,6 +3,7 @@
 // rubber band), the canvas keys and the coordinate read-out.
 #include "core/model/Editing.h"
 #include "core/model/Extents.h"
+#include "core/model/NewOrgans.h"
 #include "core/model/Organs.h"
 #include "gui/CGRIXDoc.h"
 #include "gui/CGRIXView.h"
@@ -34,8 +35,6 @@ namespace grix::gui {
 namespace {
 
 // Default size of a new organ per tool, in dots.
-constexpr int kDefaultSize[7][2] = {{64, 16}, {64, 16}, {48, 16}, {16, 16}, {16, 16}, {16, 48}, {96, 48}};
-
 int toDots(float pixels, float scale) { return static_cast<int>(pixels / scale); }
 
 // The rubber band as the canvas draws it: from the smaller to the larger
@@ -70,11 +69,18 @@ QRect CGRIXView::newOrganOutline(QPoint at) const {
     const ActiveScreen &s = doc_.project().screen;
     if (drawingTool_ < 0 || drawingTool_ > 6)
         return {};
-    const int w = static_cast<int>(static_cast<float>(kDefaultSize[drawingTool_][0]) * s.scale);
-    const int h = static_cast<int>(static_cast<float>(kDefaultSize[drawingTool_][1]) * s.scale);
-    const int left = static_cast<int>(fitPosition(static_cast<float>(at.x()), w, s.canvasWidth, s.minSpacing, s.scale));
+    const DotSize dots = newOrganDots(static_cast<OrganType>(drawingTool_), s);
+    const auto pixels = [&](int d) { return static_cast<int>(static_cast<float>(d) * s.scale); };
+    const int w = pixels(dots.width);
+    const int h = pixels(dots.height);
+    // An info text lands at the click while one character fits there; its
+    // placeholder is cut to the room (fitNewOrgan).
+    const bool text = drawingTool_ == 0 || drawingTool_ == 1;
+    const int fitWidth = text ? std::min(w, pixels(narrowestNewText(s))) : w;
+    const int left =
+        static_cast<int>(fitPosition(static_cast<float>(at.x()), fitWidth, s.canvasWidth, s.minSpacing, s.scale));
     const int top = static_cast<int>(fitPosition(static_cast<float>(at.y()), h, s.canvasHeight, s.minSpacing, s.scale));
-    return QRect(left, top, w, h);
+    return QRect(left, top, text ? std::min(w, s.canvasWidth - left) : w, h);
 }
 
 void CGRIXView::setCursorMode(int mode) {
@@ -228,8 +234,10 @@ void CGRIXView::placeOrgan(QPoint at) {
     const QRect outline = newOrganOutline(at);
     selectNone(p);
     const int type = drawingTool_;
-    if (p.newOrgan(type, outline.left(), outline.top()) == 0)
+    const int slot = p.newOrgan(type, outline.left(), outline.top());
+    if (slot == 0)
         return;
+    fitNewOrgan(p.current()[static_cast<std::size_t>(slot)], p.screen);
     drawingTool_ = 7;
     setCursorMode(7);
     frame_.updateCommandUI();

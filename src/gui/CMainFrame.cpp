@@ -5,6 +5,7 @@
 #include "gui/CGRIXDoc.h"
 #include "gui/CGRIXView.h"
 #include "gui/CPrompter.h"
+#include "gui/CReportExport.h"
 #include "gui/CommandIcons.h"
 #include "gui/Commands.h"
 #include "gui/Texts.h"
@@ -112,6 +113,16 @@ void CMainFrame::buildMenus() {
     recentMenu_ = project->addMenu(QStringLiteral("最近工程"));
     recentMenu_->setObjectName(QStringLiteral("recentMenu"));
     addCommand(recentMenu_, ID_RECENT_CLEAR, QStringLiteral("清除最近工程"));
+    // After the recent list, which keeps its place in the menu.
+    if (reportAvailable()) {
+        project->addSeparator();
+        connect(addCommand(project, ID_EXPORT_REPORT, QStringLiteral("导出报告(&R)...")), &QAction::triggered, this,
+                [this] {
+                    const QString written = exportReport(doc_, this);
+                    if (!written.isEmpty())
+                        statusBar()->showMessage(QStringLiteral("报告已写入 ") + written, 4000);
+                });
+    }
     project->addSeparator();
     addCommand(project, ID_APP_EXIT, QStringLiteral("退出(&X)"));
 
@@ -181,6 +192,9 @@ void CMainFrame::buildMenus() {
     connect(zoomIn, &QAction::triggered, this, [this] { view_->zoomBy(1); });
     connect(zoomOut, &QAction::triggered, this, [this] { view_->zoomBy(-1); });
     connect(zoomReset, &QAction::triggered, this, [this] { view_->setZoom(100); });
+    QAction *zoomFit = addCommand(viewMenu, ID_ZOOM_FIT, QStringLiteral("适合窗口(&W)\tCtrl+9"),
+                                  QKeySequence(QStringLiteral("Ctrl+9")));
+    connect(zoomFit, &QAction::triggered, this, [this] { view_->zoomToFit(); });
     for (QAction *a : {toolbar, statusbar, organBar, grid, dots})
         a->setCheckable(true);
     connect(dots, &QAction::triggered, this, [this](bool on) { view_->setDotView(on); });
@@ -299,6 +313,10 @@ void CMainFrame::buildStatusBar() {
     screenPane_ = pane("screenPane", 150);
     devicePane_ = pane("devicePane", 150);
     coordinatePane_ = pane("coordinatePane", 182);
+    zoomPane_ = pane("zoomPane", 48);
+    zoomPane_->setAlignment(Qt::AlignCenter);
+    zoomPane_->setToolTip(QStringLiteral("显示比例"));
+    zoomPane_->setText(QStringLiteral("100%"));
 }
 
 void CMainFrame::rebuildRecentMenu() {
@@ -337,7 +355,12 @@ void CMainFrame::showHelp() {
         }
         help = QFile::decodeName(QByteArray::fromStdString(manual));
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(help));
+    // Opening is the desktop's business (xdg-open); say so when it cannot.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
+        doc_.prompter().tell(this,
+                             QStringLiteral("无法打开帮助文件 %1\n"
+                                            "请安装 xdg-utils 并为该类文件设定打开程序,或直接用浏览器打开此文件。")
+                                 .arg(help));
 }
 
 void CMainFrame::updateCommandUI() {
@@ -354,6 +377,7 @@ void CMainFrame::updateCommandUI() {
     set(ID_RATION_SETTINGS, f.ration);
     set(ID_ALARM_SETTINGS, f.alarmList);
     set(ID_DOWNLOAD, f.download);
+    set(ID_EXPORT_REPORT, open);
     set(ID_COPY_PICTURE, f.copyPicture);
     set(ID_NEW_PICTURE, f.newPicture);
     set(ID_DELETE_PICTURE, f.deletePicture);
@@ -387,6 +411,7 @@ void CMainFrame::updateCommandUI() {
         set(ID_ZOOM_IN, view_->zoom() < CGRIXView::kZoomSteps[std::size(CGRIXView::kZoomSteps) - 1]);
         set(ID_ZOOM_OUT, view_->zoom() > CGRIXView::kZoomSteps[0]);
         set(ID_ZOOM_RESET, view_->zoom() != 100);
+        zoomPane_->setText(QStringLiteral("%1%").arg(view_->zoom()));
     }
     action(ID_GRID)->setChecked(view_ && view_->gridVisible());
     set(ID_DOT_VIEW, open);

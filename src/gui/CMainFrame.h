@@ -55,6 +55,7 @@ private:
     QLabel *screenPane_ = nullptr;
     QLabel *devicePane_ = nullptr;
     QLabel *coordinatePane_ = nullptr;
+    QLabel *zoomPane_ = nullptr;
     QMenu *viewMenu_ = nullptr;
 };
 

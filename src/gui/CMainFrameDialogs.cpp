@@ -3,6 +3,7 @@
 #include "gui/CGRIXView.h"
 #include "gui/CMainFrame.h"
 #include "gui/Commands.h"
+#include "gui/WindowPlacement.h"
 #include "gui/download/CProjectDownloadDlg.h"
 #include "gui/settings/CAlarmSetDlg.h"
 #include "gui/settings/CProjectSetDlg.h"
@@ -14,11 +15,14 @@
 namespace grix::gui {
 
 namespace {
-template <typename Dialog> bool runOnProject(CGRIXDoc &doc, QWidget *parent) {
+// Dialogs with lists or logs come back at the size they were left at.
+template <typename Dialog> bool runOnProject(CGRIXDoc &doc, QWidget *parent, bool remembersSize = true) {
     if (!doc.projectOpen)
         return false;
     doc.commitEdits();
     Dialog dialog(doc, parent);
+    if (remembersSize)
+        rememberDialogSize(dialog, doc.iniPath());
     dialog.exec();
     return true;
 }
@@ -26,7 +30,7 @@ template <typename Dialog> bool runOnProject(CGRIXDoc &doc, QWidget *parent) {
 
 void CMainFrame::connectDialogCommands() {
     connect(action(ID_PROJECT_SETTINGS), &QAction::triggered, this,
-            [this] { runOnProject<CProjectSetDlg>(doc_, this); });
+            [this] { runOnProject<CProjectSetDlg>(doc_, this, false); });
     connect(action(ID_RATION_SETTINGS), &QAction::triggered, this, [this] { runOnProject<CRationSetDlg>(doc_, this); });
     connect(action(ID_ALARM_SETTINGS), &QAction::triggered, this, [this] { runOnProject<CAlarmSetDlg>(doc_, this); });
     connect(action(ID_DOWNLOAD), &QAction::triggered, this, [this] {
@@ -37,6 +41,7 @@ void CMainFrame::connectDialogCommands() {
     connect(action(ID_TOOLBOX), &QAction::triggered, this, [this] {
         doc_.commitEdits();
         COrganToolBoxDlg dialog(doc_, this);
+        rememberDialogSize(dialog, doc_.iniPath());
         dialog.exec();
         if (dialog.stylesChanged())
             view_->refreshPicture(true);

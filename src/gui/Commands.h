@@ -58,11 +58,14 @@ enum Command : int {
     ID_ZOOM_IN = 33101,
     ID_ZOOM_OUT = 33102,
     ID_ZOOM_RESET = 33103,
+    ID_ZOOM_FIT = 33105,
     // The canvas drawn from the compiled dots.
     ID_DOT_VIEW = 33104,
+    // The commissioning report of the open project.
+    ID_EXPORT_REPORT = 33106,
     // The current picture one place up or down in the picture list.
-    ID_MOVE_PICTURE_UP = 33105,
-    ID_MOVE_PICTURE_DOWN = 33106,
+    ID_MOVE_PICTURE_UP = 33107,
+    ID_MOVE_PICTURE_DOWN = 33108,
 };
 
 // The number of entries of the recent-project list that have a command.
@@ -170,6 +173,10 @@ inline QString commandName(int command) {
         return QStringLiteral("zoomReset");
     case ID_DOT_VIEW:
         return QStringLiteral("dotView");
+    case ID_ZOOM_FIT:
+        return QStringLiteral("zoomFit");
+    case ID_EXPORT_REPORT:
+        return QStringLiteral("exportReport");
     case ID_MOVE_PICTURE_UP:
         return QStringLiteral("movePictureUp");
     case ID_MOVE_PICTURE_DOWN:

@@ -5,8 +5,9 @@
 namespace grix::gui {
 
 inline QString programTitle() { return QStringLiteral("ZUNTE字符屏画面编辑器"); }
-inline QString messageCaption() { return QStringLiteral("GRIX"); }
-inline QString projectFilter() { return QStringLiteral("GRIX Files (*.grix)"); }
+// Message boxes carry the program's own title.
+inline QString messageCaption() { return programTitle(); }
+inline QString projectFilter() { return QStringLiteral("GRIX 工程文件 (*.grix)"); }
 
 } // namespace grix::gui
 

@@ -4,6 +4,7 @@
 #include "core/model/Organs.h"
 #include "core/settings/ProjectSettings.h"
 #include "core/text/Fields.h"
+#include "report/ReportFont.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -141,8 +142,7 @@ QImage diagramImage(const NavigationDiagram &d) {
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    QFont font;
-    font.setPixelSize(11);
+    QFont font = reportFont(11);
     for (const DiagramEdge &e : d.edges) {
         const QColor color = e.jump ? QColor(0x1f, 0x5f, 0xbf) : QColor(0x99, 0x99, 0x99);
         QPen pen(color, e.jump ? 1.6 : 1.0, e.jump ? Qt::SolidLine : Qt::DashLine);

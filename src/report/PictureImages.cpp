@@ -6,6 +6,7 @@
 #include "core/model/Organs.h"
 #include "core/panel/PanelRenderer.h"
 #include "core/text/Fields.h"
+#include "report/ReportFont.h"
 
 #include <QPainter>
 
@@ -52,8 +53,7 @@ int overlap(const QRect &a, const QRect &b) {
 // the picture could not be drawn from the image).
 void markOrgans(QImage &image, const CProject &project, int number, const CompileOptions &options, bool outlines) {
     QPainter p(&image);
-    QFont font;
-    font.setPixelSize(11);
+    QFont font = reportFont(11);
     font.setBold(true);
     p.setFont(font);
     const BitmapList bitmaps = pictureBitmapSizes(project, number, &options.styles);

@@ -1,5 +1,7 @@
 #include "report/ReportBlocks.h"
 
+#include "report/ReportFont.h"
+
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
@@ -127,7 +129,7 @@ public:
         height_ = area.height();
         if (layout_)
             layout_->area = QSizeF(width_, height_);
-        body_.setPixelSize(12);
+        body_ = reportFont(12);
         p_.setFont(body_);
     }
 

@@ -187,7 +187,9 @@ void DocumentTest::saveAppendsExtension() {
     QVERIFY(QFile::exists(p.path(written)));
     QVERIFY(!p.doc().modified);
     QCOMPARE(p.frame().windowTitle().remove(QStringLiteral("[*]")), kTitle + QStringLiteral(" - ") + p.path(written));
-    QCOMPARE(p.doc().recentFiles.count, 0); // saving leaves the recent list alone
+    // The project named by the save is a recent project at once.
+    QCOMPARE(p.doc().recentFiles.count, 1);
+    QCOMPARE(QString::fromStdString(p.doc().recentFiles.files[0]), p.path(written));
 
     // A titled save writes without asking; save as always asks.
     p.doc().modified = true;

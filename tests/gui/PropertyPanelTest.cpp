@@ -269,10 +269,11 @@ void PropertyPanelTest::numericEditsFilterAndWrite_data() {
                                     << "9999" << 47 << 4 << "270f";
     QTest::newRow("jump picture") << 3 << Control::JumpPictureEdit << "300"
                                   << "255" << 34 << 2 << "ff";
-    QTest::newRow("up picture") << 7 << Control::UpPictureEdit << "70"
-                                << "64" << 0 << 2 << "40";
-    QTest::newRow("down picture: the emptied edit shows 1") << 7 << Control::DownPictureEdit << "3"
-                                                            << "13" << 2 << 2 << "0d";
+    // The up and down targets follow the picture order: shown, not typed.
+    QTest::newRow("up picture: shown only") << 7 << Control::UpPictureEdit << "70"
+                                            << "1" << 0 << 2 << "";
+    QTest::newRow("down picture: shown only") << 7 << Control::DownPictureEdit << "3"
+                                              << "2" << 2 << 2 << "";
 }
 
 void PropertyPanelTest::numericEditsFilterAndWrite() {

@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -464,15 +465,21 @@ void ScenarioTest::windowRemembersItsShape() {
                  qPrintable(QStringLiteral("%1 -> %2").arg(before.width()).arg(after.width())));
         QVERIFY(after.height() > before.height() + 150);
         QVERIFY(u.view().organList()->width() > organsBefore + 20);
+        // A window larger than the desktop comes back smaller; the shape is
+        // remembered of one that fits.
+        const QSize decoration = u.frame().frameGeometry().size() - u.frame().size();
+        u.frame().resize(
+            u.frame().size().boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size() - decoration));
+        QTest::qWait(50);
         // The picture list pane is dragged wider by its splitter handle.
         auto *splitter = child<QSplitter>(&u.view(), "viewSplitter");
         QSplitterHandle *handle = splitter->handle(1);
         const int listWidth = splitter->sizes().value(0);
         const QPoint grip = handle->rect().center();
         QTest::mousePress(handle, Qt::LeftButton, {}, grip);
-        QTest::mouseMove(handle, grip + QPoint(40, 0));
-        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(40, 0));
-        QCOMPARE(splitter->sizes().value(0), listWidth + 40);
+        QTest::mouseMove(handle, grip + QPoint(20, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(20, 0));
+        QCOMPARE(splitter->sizes().value(0), listWidth + 20);
         panes = splitter->sizes();
         u.key(Qt::Key_Equal, Qt::ControlModifier);
         QCOMPARE(u.view().zoom(), 150);

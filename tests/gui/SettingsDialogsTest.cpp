@@ -7,6 +7,7 @@
 
 #include "core/io/Files.h"
 #include "core/model/Activation.h"
+#include "core/settings/AlarmSettings.h"
 #include "core/styles/StyleLibrary.h"
 #include "core/styles/StyleRecord.h"
 #include "core/text/Gbk.h"
@@ -472,6 +473,13 @@ void SettingsDialogsTest::alarmDefaults() {
     CAlarmSetDlg dlg(d.doc);
     child<QComboBox>(&dlg, "fontCombo")->setCurrentIndex(1);
     clickButton(&dlg, "okButton");
+    if (parseAlarmSettings(record.toStdString()).start % 16 != 0) {
+        // A first alarm bit that does not start a word is refused, as the
+        // compile would refuse it.
+        QCOMPARE(d.prompter.messages.value(0), device + QStringLiteral("报警关联地址必须能被16整除!"));
+        QVERIFY(d.project().alarmSettings.empty());
+        return;
+    }
     QCOMPARE(QByteArray::fromStdString(d.project().alarmSettings), record);
     QVERIFY(d.doc.modified);
 }
@@ -543,6 +551,12 @@ void SettingsDialogsTest::alarmStartResourceAndDeletion() {
     typeInto(start, QStringLiteral("5"));
     QCOMPARE(column(list, 0), (QStringList{"X5", "X6", "X7"}));
     QCOMPARE(column(list, 1), (QStringList{"a", "b", "c"}));
+    // 确定 refuses a first bit that does not start a word (5): the dialog stays.
+    clickButton(&dlg, "okButton");
+    QCOMPARE(d.prompter.messages, QStringList{QStringLiteral("OTHER报警关联地址必须能被16整除!")});
+    QVERIFY(d.project().alarmSettings.find("0005") == std::string::npos);
+    typeInto(start, QStringLiteral("0")); // the cut list stays cut, with a row for a new alarm
+    QCOMPARE(column(list, 0), (QStringList{"X0", "X1", "X2", ""}));
 
     editRow(list, 1, QString()); // deletes the second alarm
     QCOMPARE(column(list, 1), (QStringList{"a", "c", ""}));
@@ -551,7 +565,7 @@ void SettingsDialogsTest::alarmStartResourceAndDeletion() {
     clickButton(&dlg, "okButton");
     QCOMPARE(d.project().alarmSettings, "02"
                                         "0"
-                                        "0005"
+                                        "0000"
                                         "01"
                                         "10"
                                         "10"
@@ -565,10 +579,15 @@ void SettingsDialogsTest::alarmStartResourceAndDeletion() {
     typeInto(child<QLineEdit>(&again, "startEdit"), QStringLiteral("300"));
     QCOMPARE(child<QLineEdit>(&again, "startEdit")->text(), QStringLiteral("255"));
     QCOMPARE(column(again.alarmList(), 0), QStringList{"M8255"}); // the last bit: full
+    clickButton(&again, "okButton");                              // 255 does not start a word: refused
+    QCOMPARE(d.prompter.messages.size(), 2);
+    QVERIFY(d.project().alarmSettings.find("00ff") == std::string::npos);
+    typeInto(child<QLineEdit>(&again, "startEdit"), QStringLiteral("240"));
+    QCOMPARE(column(again.alarmList(), 0), (QStringList{"M8240", ""}));
     clickButton(&again, "okButton");
     QCOMPARE(d.project().alarmSettings, "01"
                                         "2"
-                                        "00ff"
+                                        "00f0"
                                         "01"
                                         "10"
                                         "10"

@@ -462,7 +462,7 @@ void StyleDialogsTest::unreadableFilesAreReportedAndKept() {
         box->button(QMessageBox::Ok)->click();
     });
     CSelectStyleDlg select(p.dir.dir(), 1);
-    QVERIFY(shown.startsWith(QStringLiteral("GRIX|")));
+    QVERIFY2(shown.startsWith(QStringLiteral("ZUNTE字符屏画面编辑器|")), qPrintable(shown)); // the program's title
     QVERIFY(shown.contains(QStringLiteral("style.lib")));
     QCOMPARE(child<QTreeWidget>(&select, "styleList")->topLevelItemCount(), 0);
 }

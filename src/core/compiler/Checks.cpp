@@ -1,4 +1,5 @@
 // The display, bitmap and parameter checks of a compile.
+#include "core/compiler/AlarmRule.h"
 #include "core/compiler/CompileText.h"
 #include "core/compiler/CompilerState.h"
 #include "core/model/Organs.h"
@@ -253,8 +254,11 @@ bool CCompilerState::bitmapCheck() {
 
 bool CCompilerState::parameterCheck() {
     int before = errors;
-    if (!project.alarmSettings.empty() && hexField(project.alarmSettings, 3, 4) % 16 != 0)
-        fault("一体化机报警关联地址必须能被16整除!\r\n");
+    // The jump to the alarm picture is refused on every device: name the one in use.
+    const std::string notSupportedTail =
+        " %d 不能选择跳转报警画面," + gbkToUtf8Lossy(project.deviceName) + "不支持此功能!\r\n";
+    if (!project.alarmSettings.empty() && !alarmStartAligned(hexField(project.alarmSettings, 3, 4)))
+        fault(alarmStartFault(project.deviceName) + "\r\n");
     if (!project.projectSettings.empty() && hexField(project.projectSettings, 0, 2) > project.pictureCount)
         fault("设置的起始画面号不能大于画面总数!\r\n");
     bool bar = false, trend = false;
@@ -270,7 +274,7 @@ bool CCompilerState::parameterCheck() {
                 break;
             case OrganType::FunctionKey:
                 if (getField(r, functionKey::keyFunction) == 2 && getField(r, functionKey::jumpKind) == 1)
-                    fault(organMessage(p + 1, k, " %d 不能选择跳转报警画面,一体化机不支持此功能!\r\n"));
+                    fault(organMessage(p + 1, k, notSupportedTail.c_str()));
                 break;
             case OrganType::BarGraph:
                 bar = true;

@@ -7,6 +7,7 @@
 #include "gui/CGRIXDoc.h"
 #include "gui/CPrompter.h"
 #include "gui/Texts.h"
+#include "gui/WindowPlacement.h"
 #include "gui/download/CSerialRelay.h"
 
 #include <QAbstractItemView>
@@ -54,7 +55,7 @@ CProjectDownloadDlg::CProjectDownloadDlg(CGRIXDoc &doc, QWidget *parent)
     : QDialog(parent), doc_(doc), reportError_(showLinkError) {
     setObjectName(QStringLiteral("CProjectDownloadDlg"));
     setWindowTitle(QStringLiteral("工程下载"));
-    setFixedSize(318, 210);
+    resize(318, 210); // and larger: the log takes the room
     // Centred on the desktop rather than on the main window.
     if (QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -84,6 +85,18 @@ CProjectDownloadDlg::CProjectDownloadDlg(CGRIXDoc &doc, QWidget *parent)
     logEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     logEdit_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     systemLibraryButton_ = makeButton(this, "1265", QStringLiteral("内部专用库"), {235, 71, 70, 25});
+    // The device behind the chosen port slot, where the hidden fill choice sat.
+    portPath_ = new QLabel(this);
+    portPath_->setObjectName(QStringLiteral("portPath"));
+    portPath_->setGeometry(15, 76, 215, 20);
+    portPath_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *growing = new CGrowingLayout(*this);
+    growing->add(progress_, CGrowingLayout::Width);
+    growing->add(portPath_, CGrowingLayout::Width);
+    growing->add(logEdit_, CGrowingLayout::Width | CGrowingLayout::Height);
+    for (QWidget *right : {static_cast<QWidget *>(compileButton_), static_cast<QWidget *>(closeButton_),
+                           static_cast<QWidget *>(startButton_), static_cast<QWidget *>(systemLibraryButton_)})
+        growing->add(right, CGrowingLayout::FollowRight);
 
     // The compile commits the picture being edited, as saving does.
     doc_.project().commitPicture();
@@ -101,6 +114,7 @@ CProjectDownloadDlg::CProjectDownloadDlg(CGRIXDoc &doc, QWidget *parent)
     fillCheck_->setChecked(false);
     fillCheck_->hide();
     choosePortFromSettings();
+    showPortPath();
     chooseSystemLibraryFromSettings();
 
     compileTimer_.setInterval(pacing_.compileTick);
@@ -174,6 +188,20 @@ void CProjectDownloadDlg::onPortChanged(int index) {
     // GRIX.INI keeps a slot number; a port of the machine is chosen each time.
     if (index >= 0 && index < kPortSlots)
         (void)GrixSettings(doc_.iniPath()).setCommPort(index + 1);
+    showPortPath();
+}
+
+void CProjectDownloadDlg::showPortPath() {
+    const int slot = portCombo_->currentIndex();
+    QString device;
+    if (slot >= kPortSlots) {
+        device = portCombo_->itemData(slot).toString();
+    } else if (slot >= 0) {
+        // download.ini names the device of each slot (read again: it may have changed).
+        if (auto settings = loadDownloadSettings(doc_.paths().programDir, systemSerialDevices()))
+            device = QString::fromStdString(settings->portPaths[static_cast<std::size_t>(slot)]);
+    }
+    portPath_->setText(QStringLiteral("端口设备: ") + (device.isEmpty() ? QStringLiteral("(未设定)") : device));
 }
 
 void CProjectDownloadDlg::onSystemLibrary() {
@@ -324,6 +352,12 @@ void CProjectDownloadDlg::setTimerRunning(bool running) {
         downloadTimer_.start();
     else
         downloadTimer_.stop();
+    // Until the panel answers there is nothing to count: the bar shows that
+    // the download is busy instead of standing still.
+    if (running && protocol_.progress() == 0)
+        progress_->setRange(0, 0);
+    else if (!running)
+        progress_->setRange(0, CDownloadProtocol::kProgressMax);
 }
 
 void CProjectDownloadDlg::setControlsEnabled(bool enabled) {
@@ -337,6 +371,10 @@ void CProjectDownloadDlg::logChanged() {
     showLog();
 }
 
-void CProjectDownloadDlg::progressChanged(int position) { progress_->setValue(position); }
+void CProjectDownloadDlg::progressChanged(int position) {
+    if (position > 0)
+        progress_->setRange(0, CDownloadProtocol::kProgressMax);
+    progress_->setValue(position);
+}
 
 } // namespace grix::gui

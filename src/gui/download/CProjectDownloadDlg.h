@@ -22,6 +22,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -74,6 +75,8 @@ private:
     void choosePortFromSettings();
     void chooseSystemLibraryFromSettings();
     void onPortChanged(int index);
+    // The device path of the chosen port under the port list.
+    void showPortPath();
     void onSystemLibrary();
     void onCompile();
     void onCompileTick();
@@ -102,6 +105,7 @@ private:
     QPlainTextEdit *logEdit_ = nullptr;
     QCheckBox *fillCheck_ = nullptr;
     QPushButton *systemLibraryButton_ = nullptr;
+    QLabel *portPath_ = nullptr;
 
     Pacing pacing_;
     std::function<void(const QString &)> reportError_;

@@ -541,12 +541,6 @@ void CPropertyPanel::onNumberEdited(Control id) {
     case Control::JumpPictureEdit:
         hi = 255, f = functionKey::jumpPicture;
         break;
-    case Control::UpPictureEdit:
-    case Control::DownPictureEdit:
-        if (type_ != kPicturePanel)
-            return; // header fields, never written into an organ
-        hi = 64, f = id == Control::UpPictureEdit ? header::upPicture : header::downPicture;
-        break;
     default:
         return;
     }
@@ -557,11 +551,7 @@ void CPropertyPanel::onNumberEdited(Control id) {
         setText(Control::DecimalsEdit, QString::number(value));
         written |= writeField(dataDisplay::decimals, value);
     }
-    if (!written)
-        return;
-    if (type_ == kPicturePanel)
-        emit edited(false);
-    else
+    if (written)
         organChanged();
 }
 

@@ -80,6 +80,8 @@ enum class Control : int {
     UpPictureEdit = 1083,
     DownPictureLabel = 1084,
     DownPictureEdit = 1085,
+    // The editor's own hint beside the ∧/∨ targets (no control of the form).
+    ChainHint = -1082,
     KeyLabel = 1086,
     KeyCombo = 1088,
     SetCoilRadio = 1089,
@@ -262,6 +264,8 @@ inline QString controlName(Control id) {
         return QStringLiteral("downPictureLabel");
     case Control::DownPictureEdit:
         return QStringLiteral("downPictureEdit");
+    case Control::ChainHint:
+        return QStringLiteral("chainHint");
     case Control::KeyLabel:
         return QStringLiteral("keyLabel");
     case Control::KeyCombo:

@@ -1,7 +1,9 @@
 #include "gui/settings/CAlarmSetDlg.h"
 
+#include "core/compiler/AlarmRule.h"
 #include "core/text/Gbk.h"
 #include "gui/CGRIXDoc.h"
+#include "gui/CPrompter.h"
 #include "gui/Texts.h"
 #include "gui/settings/SettingsWidgets.h"
 #include "gui/styles/CSelectStyleDlg.h"
@@ -11,6 +13,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -57,6 +60,22 @@ public:
         edit->setValidator(new AlarmTextValidator(edit));
         return edit;
     }
+
+protected:
+    // Return ends the edit and keeps the text; it must not go on to the
+    // dialog's default button, which would close the dialog first.
+    bool eventFilter(QObject *object, QEvent *event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (auto *edit = qobject_cast<QLineEdit *>(object);
+                edit && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+                emit commitData(edit);
+                emit closeEditor(edit, QAbstractItemDelegate::NoHint);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
 };
 
 QTableWidgetItem *cell(const QString &text, bool editable) {
@@ -101,13 +120,28 @@ CAlarmSetDlg::CAlarmSetDlg(CGRIXDoc &doc, QWidget *parent) : QDialog(parent), do
     list_->verticalHeader()->hide();
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    list_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked |
+                           QAbstractItemView::EditKeyPressed);
     list_->setItemDelegateForColumn(1, new AlarmTextDelegate(list_));
     list_->setMinimumWidth(kAddressColumnWidth + kTextColumnWidth + 24);
 
+    addAlarm_ = new QPushButton(QStringLiteral("添加报警"), this);
+    addAlarm_->setObjectName(QStringLiteral("addAlarmButton"));
+    addAlarm_->setAutoDefault(false);
+    deleteAlarm_ = new QPushButton(QStringLiteral("删除报警"), this);
+    deleteAlarm_->setObjectName(QStringLiteral("deleteAlarmButton"));
+    deleteAlarm_->setAutoDefault(false);
+    auto *rowButtons = new QHBoxLayout;
+    rowButtons->addWidget(addAlarm_);
+    rowButtons->addWidget(deleteAlarm_);
+    rowButtons->addStretch();
+    auto *listColumn = new QVBoxLayout;
+    listColumn->addWidget(list_, 1);
+    listColumn->addLayout(rowButtons);
+
     auto *top = new QHBoxLayout;
     top->addWidget(group);
-    top->addWidget(list_, 1);
+    top->addLayout(listColumn, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(okCancelRow(this));
@@ -139,6 +173,8 @@ CAlarmSetDlg::CAlarmSetDlg(CGRIXDoc &doc, QWidget *parent) : QDialog(parent), do
         });
     }
     connect(addBitmap_, &QPushButton::clicked, this, &CAlarmSetDlg::addBitmap);
+    connect(addAlarm_, &QPushButton::clicked, this, &CAlarmSetDlg::addAlarm);
+    connect(deleteAlarm_, &QPushButton::clicked, this, &CAlarmSetDlg::deleteAlarm);
     connect(list_, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (row >= 0)
             currentRow_ = row;
@@ -233,8 +269,34 @@ void CAlarmSetDlg::addBitmap() {
         list_->editItem(list_->item(currentRow_, 1));
 }
 
+void CAlarmSetDlg::addAlarm() {
+    const Variable *v = variable();
+    if (!v || alarmListFull(s_, *v))
+        return; // no row for a new alarm
+    currentRow_ = static_cast<int>(s_.texts.size());
+    list_->setCurrentCell(currentRow_, 1);
+    list_->setFocus();
+    list_->editItem(list_->item(currentRow_, 1));
+}
+
+void CAlarmSetDlg::deleteAlarm() {
+    const Variable *v = variable();
+    const int row = list_->currentRow();
+    if (!v || row < 0 || row >= static_cast<int>(s_.texts.size()))
+        return; // the empty row holds no alarm
+    if (editAlarmText(s_, *v, row, std::string()))
+        changed_ = true;
+    rebuildList();
+}
+
 void CAlarmSetDlg::accept() {
     CProject &project = doc_.project();
+    if (changed_ && !alarmStartAligned(s_.start)) {
+        doc_.prompter().tell(this, QString::fromStdString(alarmStartFault(project.deviceName)));
+        start_->setFocus();
+        start_->selectAll();
+        return;
+    }
     if (changed_) {
         const std::string before = project.alarmSettings;
         storeAlarmSettings(project, s_);

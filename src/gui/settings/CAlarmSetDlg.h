@@ -47,6 +47,8 @@ private:
     void onStartEdited(const QString &typed);
     void onTextChanged(QTableWidgetItem *item);
     void addBitmap();
+    void addAlarm();
+    void deleteAlarm();
     void rebuildList();
     void showStart();
 
@@ -62,6 +64,8 @@ private:
     QComboBox *width_ = nullptr;
     QComboBox *height_ = nullptr;
     QPushButton *addBitmap_ = nullptr;
+    QPushButton *addAlarm_ = nullptr;
+    QPushButton *deleteAlarm_ = nullptr;
     QTableWidget *list_ = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "gui/styles/COrganToolBoxDlg.h"
 
+#include "gui/WindowPlacement.h"
+
 #include "core/styles/StyleBrowsing.h"
 #include "core/text/Gbk.h"
 #include "gui/CGRIXDoc.h"
@@ -33,7 +35,7 @@ COrganToolBoxDlg::COrganToolBoxDlg(CGRIXDoc &doc, QWidget *parent)
     : QDialog(parent), doc_(doc), dir_(doc.paths().programDir) {
     setObjectName(QStringLiteral("COrganToolBoxDlg"));
     setWindowTitle(QStringLiteral("元件工具箱"));
-    setFixedSize(490, 330);
+    resize(490, 330); // and larger: the list takes the room (long descriptions)
 
     auto *listGroup = new QGroupBox(QStringLiteral("样式列表"), this);
     listGroup->setObjectName(QStringLiteral("listGroup"));
@@ -73,6 +75,14 @@ COrganToolBoxDlg::COrganToolBoxDlg(CGRIXDoc &doc, QWidget *parent)
     deleteButton_ = button(this, QStringLiteral("删除样式"), "deleteButton", 205);
     changeButton_ = button(this, QStringLiteral("更改样式"), "changeButton", 240);
     auto *exitButton = button(this, QStringLiteral("退出"), "exitButton", 295);
+    auto *growing = new CGrowingLayout(*this);
+    growing->add(listGroup, CGrowingLayout::Width | CGrowingLayout::Height);
+    growing->add(list_, CGrowingLayout::Width | CGrowingLayout::Height);
+    for (QWidget *right : {static_cast<QWidget *>(kindGroup), static_cast<QWidget *>(descriptionGroup),
+                           static_cast<QWidget *>(previewGroup), static_cast<QWidget *>(addButton_),
+                           static_cast<QWidget *>(deleteButton_), static_cast<QWidget *>(changeButton_),
+                           static_cast<QWidget *>(exitButton)})
+        growing->add(right, CGrowingLayout::FollowRight);
 
     connect(list_, &QTreeWidget::itemSelectionChanged, this, &COrganToolBoxDlg::onSelectionChanged);
     connect(descriptionEdit_, &QLineEdit::textEdited, this, &COrganToolBoxDlg::onDescriptionEdited);

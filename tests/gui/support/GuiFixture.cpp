@@ -34,6 +34,7 @@ QMessageBox::StandardButton ScriptedPrompter::ask(QWidget *parent, const QString
             for (QAbstractButton *b : box->buttons())
                 shown |= box->standardButton(b);
             offered << shown;
+            boxTitles << box->windowTitle();
             if (QAbstractButton *b = box->button(answer)) {
                 clicked = true;
                 QTest::mouseClick(b, Qt::LeftButton);
@@ -59,8 +60,10 @@ QMessageBox::StandardButton ScriptedPrompter::ask(QWidget *parent, const QString
     return answer;
 }
 
-QString ScriptedPrompter::openFileName(QWidget *, const QString &title, const QString &, const QString &) {
+QString ScriptedPrompter::openFileName(QWidget *, const QString &title, const QString &initial, const QString &filter) {
     fileTitles << title;
+    fileFilters << filter;
+    fileInitials << initial;
     if (fileNames.empty())
         return {};
     QString name = fileNames.front();

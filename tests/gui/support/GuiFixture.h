@@ -22,8 +22,11 @@ public:
     // and returns Cancel (or an empty file name).
     std::deque<QMessageBox::StandardButton> buttons;
     std::deque<QString> fileNames;
-    QStringList messages;   // every message box text, in order
-    QStringList fileTitles; // every file dialog title, in order
+    QStringList messages;     // every message box text, in order
+    QStringList fileTitles;   // every file dialog title, in order
+    QStringList fileFilters;  // and its filter
+    QStringList fileInitials; // and the file name it was opened with
+    QStringList boxTitles;    // the title of every real message box shown
     // When set, every question is shown as the program's real message box and
     // the scripted answer is clicked on its button; the buttons the box
     // offered are kept in `offered`.
