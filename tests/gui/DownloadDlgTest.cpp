@@ -103,7 +103,7 @@ CProjectDownloadDlg::Pacing quick() { return {1ms, 20ms, true}; }
 QString logOf(const CProjectDownloadDlg &dlg) { return QString::fromStdString(gbkToUtf8Lossy(dlg.logGbk())); }
 
 void compileAndWait(CProjectDownloadDlg &dlg) {
-    clickButton(&dlg, "1143");
+    clickButton(&dlg, "compileButton");
     QVERIFY(runUntil([&] { return !dlg.compiling() && !dlg.protocol().running(); }));
 }
 
@@ -143,8 +143,8 @@ void DownloadDlgTest::controlsOnOpening() {
     dlg.show();
     QCOMPARE(dlg.windowTitle(), QStringLiteral("工程下载"));
     QCOMPARE(dlg.size(), QSize(318, 210));
-    QCOMPARE(child<QLabel>(&dlg, "1141")->text(), QStringLiteral("下载端口:"));
-    auto *ports = child<QComboBox>(&dlg, "1142");
+    QCOMPARE(child<QLabel>(&dlg, "portLabel")->text(), QStringLiteral("下载端口:"));
+    auto *ports = child<QComboBox>(&dlg, "portCombo");
     // The nine slots, then the machine's own ports.
     const auto machine = machineSerialPorts();
     QCOMPARE(ports->count(), 9 + static_cast<int>(machine.size()));
@@ -152,22 +152,22 @@ void DownloadDlgTest::controlsOnOpening() {
     QCOMPARE(ports->itemText(8), QStringLiteral("COM9"));
     for (std::size_t i = 0; i < machine.size(); ++i)
         QCOMPARE(ports->itemData(9 + static_cast<int>(i)).toString(), machine[i].path);
-    auto *compile = child<QPushButton>(&dlg, "1143");
+    auto *compile = child<QPushButton>(&dlg, "compileButton");
     QCOMPARE(compile->text(), QStringLiteral("编译下载"));
     QVERIFY(compile->isDefault());
     QCOMPARE(child<QPushButton>(&dlg, "2")->text(), QStringLiteral("关闭"));
-    auto *start = child<QPushButton>(&dlg, "1145");
+    auto *start = child<QPushButton>(&dlg, "startButton");
     QCOMPARE(start->text(), QStringLiteral("开始下载"));
     QVERIFY(!start->isVisible());
-    auto *fill = child<QCheckBox>(&dlg, "1259");
+    auto *fill = child<QCheckBox>(&dlg, "fillCheck");
     QCOMPARE(fill->text(), QStringLiteral("画面未编辑部分使用空白点阵填充"));
     QVERIFY(!fill->isVisible());
     QVERIFY(!fill->isChecked());
-    auto *bar = child<QProgressBar>(&dlg, "1146");
+    auto *bar = child<QProgressBar>(&dlg, "progressBar");
     QCOMPARE(bar->minimum(), 0);
     QCOMPARE(bar->maximum(), 1000);
-    QVERIFY(child<QPlainTextEdit>(&dlg, "1254")->isReadOnly());
-    auto *syslib = child<QPushButton>(&dlg, "1265");
+    QVERIFY(child<QPlainTextEdit>(&dlg, "downloadLog")->isReadOnly());
+    auto *syslib = child<QPushButton>(&dlg, "systemLibraryButton");
     QCOMPARE(syslib->text(), QStringLiteral("内部专用库"));
     QVERIFY(syslib->isEnabled());
     // Opening commits the picture being edited.
@@ -197,7 +197,7 @@ void DownloadDlgTest::portFromSettings() {
     else
         QVERIFY(writeFileAtomic(iniPath, ini.toStdString()).ok());
     CProjectDownloadDlg dlg(p.doc());
-    auto *ports = child<QComboBox>(&dlg, "1142");
+    auto *ports = child<QComboBox>(&dlg, "portCombo");
     QCOMPARE(ports->currentIndex(), entry);
     // Opening writes nothing; a choice is kept at once.
     QCOMPARE(fileExists(iniPath), !ini.isEmpty());
@@ -247,7 +247,7 @@ void DownloadDlgTest::integratedDeviceKeepsTheSystemLibraryInUse() {
     writeSystemLibraryFile(p);
     QVERIFY(writeFileAtomic(p.dir.file("GRIX.INI"), "[SYSLIB]\r\nUSED=1\r\nINDEX=0\r\n").ok());
     CProjectDownloadDlg dlg(p.doc());
-    QVERIFY(!child<QPushButton>(&dlg, "1265")->isEnabled());
+    QVERIFY(!child<QPushButton>(&dlg, "systemLibraryButton")->isEnabled());
     QVERIFY(dlg.systemLibrary().inUse);
     QCOMPARE(dlg.systemLibrary().sets->sets[0].count(), 2);
 }
@@ -281,23 +281,24 @@ void DownloadDlgTest::systemLibraryDialogStoresTheChoice() {
     bool listFollowsRadios = false;
     auto watcher = onNextModal([&](QWidget *modal) {
         QCOMPARE(modal->windowTitle(), QStringLiteral("内部专用库设置"));
-        QCOMPARE(child<QLabel>(modal, "1270")->text(), QStringLiteral("注：在没有指导的情况下慎用内部库！"));
-        auto *list = child<QTableWidget>(modal, "1268");
-        QVERIFY(child<QRadioButton>(modal, "1267")->isChecked());
+        QCOMPARE(child<QLabel>(modal, "systemLibraryNote")->text(),
+                 QStringLiteral("注：在没有指导的情况下慎用内部库！"));
+        auto *list = child<QTableWidget>(modal, "systemLibraryList");
+        QVERIFY(child<QRadioButton>(modal, "systemLibraryOn")->isChecked());
         QCOMPARE(list->currentRow(), 0);
         for (int r = 0; r < list->rowCount(); ++r)
             rows << list->item(r, 0)->text() + "|" + list->item(r, 1)->text();
-        child<QRadioButton>(modal, "1266")->click();
+        child<QRadioButton>(modal, "systemLibraryOff")->click();
         const bool offDisables = !list->isEnabled();
-        child<QRadioButton>(modal, "1267")->click();
+        child<QRadioButton>(modal, "systemLibraryOn")->click();
         listFollowsRadios = offDisables && list->isEnabled();
         list->clearSelection();
         if (row >= 0)
             list->selectRow(row);
-        child<QRadioButton>(modal, use ? "1267" : "1266")->click();
+        child<QRadioButton>(modal, use ? "systemLibraryOn" : "systemLibraryOff")->click();
         clickButton(modal, confirm ? "okButton" : "cancelButton");
     });
-    clickButton(&dlg, "1265");
+    clickButton(&dlg, "systemLibraryButton");
     QCOMPARE(rows, QStringList({" 3| 固件甲", " 12| FW-B"}));
     QVERIFY(listFollowsRadios);
     QCOMPARE(dlg.systemLibrary().inUse, use);
@@ -332,7 +333,7 @@ void DownloadDlgTest::compileUsesTheSystemLibrary() {
         // Without download.ini there is no burn constant: said in the log, nothing sent.
         QVERIFY(logOf(dlg).contains(QStringLiteral("download.ini")));
         QVERIFY(!dlg.portOpen());
-        QVERIFY(child<QPushButton>(&dlg, "1143")->isEnabled());
+        QVERIFY(child<QPushButton>(&dlg, "compileButton")->isEnabled());
     }
     // "A" and "B" come from the panel: their two 8 x 16 glyphs stay out of the image.
     QVERIFY2(lengths[0] - lengths[1] >= 2 * 16, qPrintable(QStringLiteral("%1 %2").arg(lengths[0]).arg(lengths[1])));
@@ -352,7 +353,7 @@ void DownloadDlgTest::compileFaultsStopBeforeTheDownload() {
              qPrintable(log));
     QVERIFY(log.endsWith(QStringLiteral("检查出 1 处错误!\r\n")));
     QVERIFY(!log.contains(QStringLiteral("开始下载")));
-    QVERIFY(child<QPushButton>(&dlg, "1143")->isEnabled());
+    QVERIFY(child<QPushButton>(&dlg, "compileButton")->isEnabled());
     QVERIFY(!fileExists(p.dir.file("download.dx")));
     QVERIFY(!dlg.portOpen());
 }
@@ -372,13 +373,13 @@ void DownloadDlgTest::compileAndDownloadToAVirtualPanel() {
     useDevice(p, panel.pty.slavePath);
     CProjectDownloadDlg dlg(p.doc());
     dlg.setPacing({1ms, 30ms, replyPaced});
-    QCOMPARE(child<QComboBox>(&dlg, "1142")->currentText(), QStringLiteral("COM3"));
+    QCOMPARE(child<QComboBox>(&dlg, "portCombo")->currentText(), QStringLiteral("COM3"));
     dlg.show();
-    clickButton(&dlg, "1143");
+    clickButton(&dlg, "compileButton");
     // The window is busy only through its timers and the link's hand-overs.
     QVERIFY(runUntil([&] { return dlg.protocol().running(); }));
-    QVERIFY(!child<QComboBox>(&dlg, "1142")->isEnabled());
-    QVERIFY(!child<QPushButton>(&dlg, "1143")->isEnabled());
+    QVERIFY(!child<QComboBox>(&dlg, "portCombo")->isEnabled());
+    QVERIFY(!child<QPushButton>(&dlg, "compileButton")->isEnabled());
     QVERIFY(runUntil([&] { return !dlg.protocol().running(); }));
 
     const QString log = logOf(dlg);
@@ -389,10 +390,10 @@ void DownloadDlgTest::compileAndDownloadToAVirtualPanel() {
                                     "下载完成!\r\n与上位机比较画面数据...\r\n比较完成!\r\n校验画面数据成功,开始固化...")
                          .arg(pages)));
     QVERIFY(log.endsWith(QString::fromUtf8(kDone)));
-    QCOMPARE(child<QPlainTextEdit>(&dlg, "1254")->toPlainText(), QString(log).replace("\r\n", "\n"));
-    QCOMPARE(child<QProgressBar>(&dlg, "1146")->value(), 1000);
-    QVERIFY(child<QComboBox>(&dlg, "1142")->isEnabled());
-    QVERIFY(child<QPushButton>(&dlg, "1143")->isEnabled());
+    QCOMPARE(child<QPlainTextEdit>(&dlg, "downloadLog")->toPlainText(), QString(log).replace("\r\n", "\n"));
+    QCOMPARE(child<QProgressBar>(&dlg, "progressBar")->value(), 1000);
+    QVERIFY(child<QComboBox>(&dlg, "portCombo")->isEnabled());
+    QVERIFY(child<QPushButton>(&dlg, "compileButton")->isEnabled());
     QVERIFY(!dlg.portOpen());
     QVERIFY(fileExists(p.dir.file("download.dx")));
 
@@ -430,8 +431,8 @@ void DownloadDlgTest::noPeerEndsInTheTimeout() {
     QVERIFY2(log.contains(QStringLiteral("\r\n开始下载画面数据,请等待...\r\n数据画面共有")), qPrintable(log));
     QVERIFY2(log.endsWith(end), qPrintable(log));
     QVERIFY(!dlg.protocol().succeeded());
-    QVERIFY(child<QProgressBar>(&dlg, "1146")->value() < 1000);
-    QVERIFY(child<QPushButton>(&dlg, "1143")->isEnabled());
+    QVERIFY(child<QProgressBar>(&dlg, "progressBar")->value() < 1000);
+    QVERIFY(child<QPushButton>(&dlg, "compileButton")->isEnabled());
     QVERIFY(!dlg.portOpen());
 }
 
@@ -444,7 +445,7 @@ void DownloadDlgTest::closingDuringADownloadReleasesThePort() {
     CProjectDownloadDlg dlg(p.doc());
     dlg.setPacing(quick());
     dlg.show();
-    clickButton(&dlg, "1143");
+    clickButton(&dlg, "compileButton");
     QVERIFY(runUntil([&] { return dlg.protocol().phase() == CDownloadProtocol::Compare; }));
     QVERIFY(dlg.portOpen());
     clickButton(&dlg, "2");
@@ -496,7 +497,7 @@ void DownloadDlgTest::downloadsToAPortOfTheMachine() {
                         {QString::fromStdString(panel.pty.slavePath), QStringLiteral("Test UART")}});
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    auto *ports = child<QComboBox>(&dlg, "1142");
+    auto *ports = child<QComboBox>(&dlg, "portCombo");
     ports->setFocus();
     QTest::keyClick(ports, Qt::Key_End);
     QCOMPARE(ports->currentText(), QStringLiteral("Test UART — ") + QString::fromStdString(panel.pty.slavePath));

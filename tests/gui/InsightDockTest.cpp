@@ -86,8 +86,8 @@ void InsightDockTest::compileFillsTheListAndDoubleClickShowsTheOrgan() {
     breakPictureTwo(p);
     CProjectDownloadDlg dlg(p.doc());
     dlg.show();
-    clickButton(&dlg, "1143");
-    QTRY_VERIFY(child<QPushButton>(&dlg, "1143")->isEnabled());
+    clickButton(&dlg, "compileButton");
+    QTRY_VERIFY(child<QPushButton>(&dlg, "compileButton")->isEnabled());
     dlg.close();
 
     QCOMPARE(list->topLevelItemCount(), 1);

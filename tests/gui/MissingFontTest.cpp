@@ -49,7 +49,7 @@ void MissingFontTest::downloadRefusesWithoutTheFaces() {
     CProjectDownloadDlg dlg(p.doc());
     dlg.setPacing({std::chrono::milliseconds(1), std::chrono::milliseconds(20), true});
     dlg.show();
-    QTest::mouseClick(test::child<QPushButton>(&dlg, "1143"), Qt::LeftButton);
+    QTest::mouseClick(test::child<QPushButton>(&dlg, "compileButton"), Qt::LeftButton);
     QVERIFY(test::runUntil([&] { return !dlg.compiling() && !dlg.protocol().running(); }));
     const QString log = QString::fromStdString(gbkToUtf8Lossy(dlg.logGbk()));
     QVERIFY2(log.contains(QStringLiteral("错误:宋体(字宽 8,字高 16)须用 WenQuanYi Bitmap Song 的 16 点阵字形,"

@@ -702,7 +702,7 @@ void ScenarioTest::onePersonsDay() {
     v.chooseWithDialog(ID_DOWNLOAD, [&](QWidget *dialog) {
         auto *dlg = qobject_cast<CProjectDownloadDlg *>(dialog);
         QVERIFY(dlg);
-        pressButton(dialog, "1143");
+        pressButton(dialog, "compileButton");
         runUntil([&] { return !dlg->compiling() && !dlg->protocol().running(); }, 60s);
         downloaded = dlg->protocol().succeeded();
         if (!downloaded)

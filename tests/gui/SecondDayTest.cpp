@@ -114,7 +114,7 @@ QString compileLog(Person &u) {
         auto *dlg = qobject_cast<CProjectDownloadDlg *>(dialog);
         if (!dlg)
             qFatal("not the download dialog");
-        pressButton(dialog, "1143");
+        pressButton(dialog, "compileButton");
         if (!grix::test::runUntil([&] { return !dlg->compiling(); }))
             qWarning("the compile did not end");
         log = QString::fromStdString(gbkToUtf8Lossy(dlg->logGbk()));
@@ -547,7 +547,7 @@ void SecondDayTest::listDialogsGrowAndRemember_data() {
     QTest::addColumn<int>("command");
     QTest::addColumn<QString>("list");   // the widget that takes the room
     QTest::addColumn<QString>("closer"); // the button that closes the dialog
-    QTest::newRow("工程下载") << int(ID_DOWNLOAD) << QStringLiteral("1254") << QStringLiteral("2");
+    QTest::newRow("工程下载") << int(ID_DOWNLOAD) << QStringLiteral("downloadLog") << QStringLiteral("2");
     QTest::newRow("元件工具箱") << int(ID_TOOLBOX) << QStringLiteral("styleList") << QStringLiteral("exitButton");
     QTest::newRow("报警设置") << int(ID_ALARM_SETTINGS) << QStringLiteral("alarmList")
                               << QStringLiteral("cancelButton");
@@ -606,7 +606,7 @@ void SecondDayTest::downloadShowsItsDeviceAndWaits() {
         QVERIFY(path->isVisible());
         QVERIFY2(path->text().contains(QString::fromStdString(pty->slavePath)), qPrintable(path->text()));
         // Another slot shows its own device (none set here).
-        auto *ports = child<QComboBox>(dialog, "1142");
+        auto *ports = child<QComboBox>(dialog, "portCombo");
         QTest::mouseClick(ports, Qt::LeftButton);
         if (QWidget *popup = QApplication::activePopupWidget())
             QTest::keyClick(popup, Qt::Key_Escape);
@@ -615,9 +615,9 @@ void SecondDayTest::downloadShowsItsDeviceAndWaits() {
         QTest::keyClick(ports, Qt::Key_Down);
         QVERIFY(path->text().contains(QString::fromStdString(pty->slavePath)));
         // While it waits for the panel the bar is busy, not standing at 0.
-        pressButton(dialog, "1143");
+        pressButton(dialog, "compileButton");
         QVERIFY(grix::test::runUntil([&] { return dlg->protocol().running(); }));
-        auto *bar = child<QProgressBar>(dialog, "1146");
+        auto *bar = child<QProgressBar>(dialog, "progressBar");
         QCOMPARE(dlg->protocol().progress(), 0);
         QCOMPARE(bar->maximum(), 0); // Qt's busy indicator
         pressButton(dialog, "2");

@@ -61,30 +61,30 @@ CProjectDownloadDlg::CProjectDownloadDlg(CGRIXDoc &doc, QWidget *parent)
         move(screen->availableGeometry().center() - rect().center());
 
     auto *portLabel = new QLabel(QStringLiteral("下载端口:"), this);
-    portLabel->setObjectName(QStringLiteral("1141"));
+    portLabel->setObjectName(QStringLiteral("portLabel"));
     portLabel->setGeometry(15, 20, 54, 14);
     portCombo_ = new QComboBox(this);
-    portCombo_->setObjectName(QStringLiteral("1142"));
+    portCombo_->setObjectName(QStringLiteral("portCombo"));
     portCombo_->setGeometry(75, 16, 56, 22);
     portCombo_->setMaxVisibleItems(9);
-    compileButton_ = makeButton(this, "1143", QStringLiteral("编译下载"), {155, 13, 70, 25});
+    compileButton_ = makeButton(this, "compileButton", QStringLiteral("编译下载"), {155, 13, 70, 25});
     compileButton_->setDefault(true);
     closeButton_ = makeButton(this, "2", QStringLiteral("关闭"), {235, 13, 70, 25});
-    startButton_ = makeButton(this, "1145", QStringLiteral("开始下载"), {155, 13, 70, 25});
+    startButton_ = makeButton(this, "startButton", QStringLiteral("开始下载"), {155, 13, 70, 25});
     progress_ = new QProgressBar(this);
-    progress_->setObjectName(QStringLiteral("1146"));
+    progress_->setObjectName(QStringLiteral("progressBar"));
     progress_->setGeometry(15, 45, 288, 22);
     progress_->setTextVisible(false);
     fillCheck_ = new QCheckBox(QStringLiteral("画面未编辑部分使用空白点阵填充"), this);
-    fillCheck_->setObjectName(QStringLiteral("1259"));
+    fillCheck_->setObjectName(QStringLiteral("fillCheck"));
     fillCheck_->setGeometry(15, 76, 200, 20);
     logEdit_ = new QPlainTextEdit(this);
-    logEdit_->setObjectName(QStringLiteral("1254"));
+    logEdit_->setObjectName(QStringLiteral("downloadLog"));
     logEdit_->setGeometry(15, 100, 288, 100);
     logEdit_->setReadOnly(true);
     logEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     logEdit_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    systemLibraryButton_ = makeButton(this, "1265", QStringLiteral("内部专用库"), {235, 71, 70, 25});
+    systemLibraryButton_ = makeButton(this, "systemLibraryButton", QStringLiteral("内部专用库"), {235, 71, 70, 25});
     // The device behind the chosen port slot, where the hidden fill choice sat.
     portPath_ = new QLabel(this);
     portPath_->setObjectName(QStringLiteral("portPath"));

@@ -23,16 +23,16 @@ CSysLibDlg::CSysLibDlg(std::string systemLibPath, SystemLibraryChoice &choice, Q
     setWindowTitle(QStringLiteral("内部专用库设置"));
 
     offRadio_ = new QRadioButton(QStringLiteral("不使用内部库"), this);
-    offRadio_->setObjectName(QStringLiteral("1266"));
+    offRadio_->setObjectName(QStringLiteral("systemLibraryOff"));
     onRadio_ = new QRadioButton(QStringLiteral("使用内部库"), this);
-    onRadio_->setObjectName(QStringLiteral("1267"));
+    onRadio_->setObjectName(QStringLiteral("systemLibraryOn"));
     auto *radios = new QButtonGroup(this);
     radios->addButton(offRadio_, 0);
     radios->addButton(onRadio_, 1);
     connect(radios, &QButtonGroup::idClicked, this, [this](int id) { list_->setEnabled(id == 1); });
 
     list_ = new QTableWidget(0, 2, this);
-    list_->setObjectName(QStringLiteral("1268"));
+    list_->setObjectName(QStringLiteral("systemLibraryList"));
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setShowGrid(true);
@@ -43,7 +43,7 @@ CSysLibDlg::CSysLibDlg(std::string systemLibPath, SystemLibraryChoice &choice, Q
     list_->horizontalHeader()->setStretchLastSection(true);
 
     auto *note = new QLabel(QStringLiteral("注：在没有指导的情况下慎用内部库！"), this);
-    note->setObjectName(QStringLiteral("1270"));
+    note->setObjectName(QStringLiteral("systemLibraryNote"));
 
     QDialogButtonBox *buttons = okCancelButtons(this);
 
