@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -68,6 +69,7 @@ private slots:
     void deletingAJumpTargetSaysSoAndUndoBringsItBack();
     void escapePutsAToolDown();
     void severalOrgansEditedInOneStep();
+    void aTypedValueRedrawsTheCanvas();
 };
 
 void HistoryTest::undoSurvivesSwitchingPictures() {
@@ -198,6 +200,21 @@ void HistoryTest::severalOrgansEditedInOneStep() {
     u.view().canvas()->setFocus();
     u.key(Qt::Key_A, Qt::ControlModifier);
     QVERIFY2(group->title().contains(QStringLiteral("类型不同")), qPrintable(group->title()));
+}
+
+// The canvas follows a value typed into the property area at once, with no
+// other event to wake it.
+void HistoryTest::aTypedValueRedrawsTheCanvas() {
+    Person u;
+    u.newProject(1);
+    CProject &p = u.doc().project();
+    u.place(static_cast<int>(OrganType::IndicatorLamp), kLamp);
+    QTest::qWait(5);
+    const QImage before = u.view().canvas()->frame();
+    QLineEdit *y = u.typeInto(Control::YEdit, QStringLiteral("32"));
+    QTest::keyClick(y, Qt::Key_Return);
+    QCOMPARE(getField(p.current()[1], organ::y), 32);
+    QTRY_VERIFY(u.view().canvas()->frame() != before);
 }
 
 QTEST_MAIN(HistoryTest)

@@ -65,10 +65,10 @@ bool EditSession::inStep() const {
     return true;
 }
 
-void EditSession::announce(Changes changes) const {
+void EditSession::announce(Changes changes) {
     if (changes & kPictureSwitched)
-        const_cast<EditSession *>(this)->baselineCurrent_ = project_.currentPicture;
-    if (listener_ && changes != 0)
+        baselineCurrent_ = project_.currentPicture;
+    if (listener_) // even a change of nothing but record bytes (0) is drawn
         listener_(changes);
 }
 

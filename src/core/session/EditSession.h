@@ -14,7 +14,8 @@
 
 namespace grix {
 
-// What an edit changed; the views redraw the parts named.
+// What an edit changed; the views redraw the parts named. 0: only bytes of
+// records the canvas draws (a property, a position), nothing to rebuild.
 enum Change : unsigned {
     kOrgansChanged = 1u << 0,      // organ records of the current picture
     kSelectionChanged = 1u << 1,   // which organs are selected
@@ -53,7 +54,7 @@ public:
     bool record(const std::string &label, Changes changes, EditScope scope = EditScope::CurrentPicture,
                 const std::vector<int> &origin = {}, const std::string &mergeKey = {});
     // Tells the views of a change that is no edit (selection, picture switch).
-    void announce(Changes changes) const;
+    void announce(Changes changes);
 
     bool canUndo() const { return position_ > 0; }
     bool canRedo() const { return position_ < static_cast<int>(steps_.size()); }
