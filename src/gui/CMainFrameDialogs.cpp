@@ -34,9 +34,13 @@ void CMainFrame::connectDialogCommands() {
     connect(action(ID_RATION_SETTINGS), &QAction::triggered, this, [this] { runOnProject<CRationSetDlg>(doc_, this); });
     connect(action(ID_ALARM_SETTINGS), &QAction::triggered, this, [this] { runOnProject<CAlarmSetDlg>(doc_, this); });
     connect(action(ID_DOWNLOAD), &QAction::triggered, this, [this] {
-        // The download commits the picture, which clears the selection marks.
-        if (runOnProject<CProjectDownloadDlg>(doc_, this))
+        // The download commits the picture, which clears the selection marks;
+        // a compile stores the default project and ration settings where the
+        // project has none, a change of the project like any other.
+        if (runOnProject<CProjectDownloadDlg>(doc_, this)) {
+            doc_.edited("编译下载", kSettingsChanged);
             view_->refreshPicture(false);
+        }
     });
     connect(action(ID_TOOLBOX), &QAction::triggered, this, [this] {
         doc_.commitEdits();

@@ -472,6 +472,7 @@ void SecondDayTest::alarmStartRuleNamesTheDevice() {
     AlarmSettings s = parseAlarmSettings(p.alarmSettings);
     s.start = 33;
     p.alarmSettings = formatAlarmSettings(s);
+    u.doc().edited("from an older file", kSettingsChanged);
     const QString log = compileLog(u);
     QVERIFY2(log.contains(message), qPrintable(log));
 }

@@ -50,7 +50,12 @@ Person::Person(std::shared_ptr<ProgramDir> programDir)
     activate();
 }
 
-Person::~Person() = default;
+Person::~Person() {
+    // Whatever a person did reached the project through the editor, so every
+    // change is in the undo history: nothing changed behind its back.
+    if (app_ && app_->document() && doc().projectOpen && !doc().session().inStep())
+        QTest::qFail("the project changed without an undo step", __FILE__, __LINE__);
+}
 
 gui::CGRIXDoc &Person::doc() { return *app_->document(); }
 gui::CMainFrame &Person::frame() { return *app_->frame(); }
