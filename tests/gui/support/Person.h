@@ -70,7 +70,7 @@ public:
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Gives the main window the activation back, as after a dialog.
     void activate();
-    // Lets the editor's timers run (redraw, the 100-ms tick).
+    // Lets the event loop run a while (queued redraws, dialogs closing, timers).
     void waitTicks(int ticks = 2);
 
 private:
