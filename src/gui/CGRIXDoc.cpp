@@ -66,20 +66,16 @@ void CGRIXDoc::restartHistory(bool clearClipboard) {
     refreshFlags();
 }
 
-bool CGRIXDoc::undo() {
-    if (!session_->undo())
-        return false;
-    modified = true;
-    refreshFlags();
-    return true;
-}
+bool CGRIXDoc::undo() { return historyMoved(session_->undo()); }
 
-bool CGRIXDoc::redo() {
-    if (!session_->redo())
-        return false;
-    modified = true;
-    refreshFlags();
-    return true;
+bool CGRIXDoc::redo() { return historyMoved(session_->redo()); }
+
+bool CGRIXDoc::historyMoved(bool moved) {
+    if (moved) {
+        modified = true;
+        refreshFlags();
+    }
+    return moved;
 }
 
 void CGRIXDoc::refreshFlags() {

@@ -36,8 +36,7 @@ std::string description(const CProject &p, int picture) {
 // Pictures named A, B, C, D; a function key on picture 1 jumps to C.
 void fourPictures(Person &u) {
     u.newProject(1);
-    for (int k = 0; k < 3; ++k)
-        QTest::mouseClick(u.view().findChild<QPushButton *>(QStringLiteral("newPictureButton")), Qt::LeftButton);
+    u.newPictures(3);
     CProject &p = u.doc().project();
     QCOMPARE(p.pictureCount, 4);
     for (int k = 1; k <= 4; ++k)
@@ -83,7 +82,7 @@ void HistoryTest::undoSurvivesSwitchingPictures() {
     const int moved = xOf(p, 1);
 
     // Another picture, then back: the move can still be taken back.
-    QTest::mouseClick(u.view().findChild<QPushButton *>(QStringLiteral("newPictureButton")), Qt::LeftButton);
+    u.newPictures(1);
     QCOMPARE(p.currentPicture, 2);
     u.clickRow(u.view().pictureList(), 0);
     QCOMPARE(p.currentPicture, 1);

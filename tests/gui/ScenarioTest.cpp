@@ -140,9 +140,7 @@ void ScenarioTest::pictureListRowChangesThePicture() {
     Person u;
     u.newProject(1);
     CProject &p = u.doc().project();
-    QPushButton *add = child<QPushButton>(&u.view(), "newPictureButton");
-    QTest::mouseClick(add, Qt::LeftButton);
-    QTest::mouseClick(add, Qt::LeftButton);
+    u.newPictures(2);
     QCOMPARE(p.pictureCount, 3);
     QCOMPARE(p.currentPicture, 3);
     u.place(4, kLampA); // picture 3 gets a lamp

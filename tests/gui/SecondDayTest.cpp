@@ -155,9 +155,7 @@ void SecondDayTest::upDownTargetsAreShownNotTaken() {
     Person u;
     u.newProject(1);
     CProject &p = u.doc().project();
-    QPushButton *add = child<QPushButton>(&u.view(), "newPictureButton");
-    QTest::mouseClick(add, Qt::LeftButton);
-    QTest::mouseClick(add, Qt::LeftButton);
+    u.newPictures(2);
     QCOMPARE(p.pictureCount, 3);
     u.clickRow(u.view().pictureList(), 1);
     QCOMPARE(p.currentPicture, 2);

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -48,6 +49,12 @@ Person::Person(std::shared_ptr<ProgramDir> programDir)
     if (app_->initInstance({QStringLiteral("--home"), QString::fromStdString(dir->dir())}) != 0)
         qFatal("start-up failed");
     activate();
+}
+
+void Person::newPictures(int count) {
+    auto *add = view().findChild<QPushButton *>(QStringLiteral("newPictureButton"));
+    for (int i = 0; i < count; ++i)
+        QTest::mouseClick(add, Qt::LeftButton);
 }
 
 Person::~Person() {

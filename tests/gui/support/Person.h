@@ -51,6 +51,8 @@ public:
     // "新建工程", answering the character-screen dialog with the device
     // `deviceSteps` entries below the first (keyboard on its combo box).
     void newProject(int deviceSteps);
+    // "新建画面" pressed `count` times.
+    void newPictures(int count);
 
     // Canvas pixels (at 100 %) to the canvas widget's coordinates. Pixel
     // (0, 0) is not used: QTest takes a null point for the widget's middle.
