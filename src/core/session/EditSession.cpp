@@ -91,7 +91,9 @@ bool EditSession::record(const std::string &label, Changes changes, EditScope sc
     for (int k = 0; k < p.pictureCount; ++k)
         from[at(k)] = origin.empty() ? (k < step.countBefore ? k : -1) : origin[at(k)];
     const bool all = scope == EditScope::AllPictures || listChanged;
-    std::vector<PictureSlots> nowPictures(static_cast<std::size_t>(p.pictureCount));
+    // Snapshots of the pictures compared: every picture, or the current one alone.
+    std::vector<PictureSlots> nowPictures(all ? static_cast<std::size_t>(p.pictureCount) : 1);
+    const auto nowOf = [&](int k) -> PictureSlots & { return nowPictures[all ? at(k) : 0]; };
     std::vector<bool> kept(baseline_.size(), false);
     for (int k = 0; k < p.pictureCount; ++k) {
         if (!all && k != p.currentPicture - 1)
@@ -107,7 +109,7 @@ bool EditSession::record(const std::string &label, Changes changes, EditScope sc
                 if (!sameContent(before[at(i)], now[at(i)]))
                     step.records.push_back({k, i, before[at(i)], now[at(i)]});
         }
-        nowPictures[at(k)] = std::move(now);
+        nowOf(k) = std::move(now);
     }
     if (all)
         for (int j = 0; j < step.countBefore; ++j)
@@ -123,7 +125,7 @@ bool EditSession::record(const std::string &label, Changes changes, EditScope sc
     if (all) {
         baseline_ = std::move(nowPictures);
     } else {
-        baseline_[at(p.currentPicture - 1)] = std::move(nowPictures[at(p.currentPicture - 1)]);
+        baseline_[at(p.currentPicture - 1)] = std::move(nowOf(p.currentPicture - 1));
     }
     baselineSettings_ = step.settingsAfter;
     baselineCurrent_ = p.currentPicture;
