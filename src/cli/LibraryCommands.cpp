@@ -40,7 +40,10 @@ bool printPanelFaces() {
         printFaceUse("outline", outline);
         ok = ok && outline.ok;
     }
-    return ok;
+    // Characters a face lacks (GBK beyond GB2312, the euro sign) come from here.
+    FaceUse fallback = fonts.fallback();
+    printFaceUse("fallback for characters a face lacks", fallback);
+    return ok && fallback.ok;
 }
 
 int runInfo(const GlobalOptions &global) {

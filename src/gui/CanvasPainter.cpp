@@ -1,5 +1,6 @@
 #include "gui/CanvasPainter.h"
 
+#include "core/glyphs/GlyphRasterizer.h"
 #include "core/model/Activation.h"
 #include "core/model/Extents.h"
 #include "core/model/Organs.h"
@@ -75,18 +76,48 @@ QFont organFont(std::string_view record, float scale) {
     return f;
 }
 
+// Which characters the panel can draw, asked of the same fonts the compile
+// uses (the canvas is painted on the GUI thread only).
+CFontRasterizer &panelFonts() {
+    static CFontRasterizer fonts;
+    return fonts;
+}
+
+// The panel's face and size of a text, to know the characters it lacks.
+struct PanelText {
+    int font = -1; // -1: no check (digits of a data display)
+    int charWidth = 0, charHeight = 0;
+};
+
+// A character the panel cannot draw: a crossed box instead of a desktop
+// font's glyph, so that nobody designs with what the panel will not show.
+void drawLacking(QPainter &p, const QRect &cell, const QColor &ink) {
+    const QRect box = cell.adjusted(1, 1, -2, -2);
+    p.save();
+    p.setPen(QPen(ink, 1));
+    p.drawRect(box);
+    p.drawLine(box.topLeft(), box.bottomRight());
+    p.drawLine(box.bottomLeft(), box.topRight());
+    p.restore();
+}
+
 // Draws GBK text cell by cell: one width per single-byte character, two per
 // double-byte one, so that the layout counts bytes as the panel does.
 void drawCells(QPainter &p, std::string_view text, int x, int y, int cellWidth, int cellHeight, bool opaque,
-               const QColor &ink) {
+               const QColor &ink, const PanelText &panel = {}) {
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t n = isGbkLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
         const int w = cellWidth * static_cast<int>(n);
+        const QRect cell(x, y, w, cellHeight);
         if (opaque)
-            p.fillRect(QRect(x, y, w, cellHeight), Qt::white);
+            p.fillRect(cell, Qt::white);
         p.setPen(ink);
-        p.drawText(QRect(x, y, w, cellHeight), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
-                   QString::fromStdString(gbkToUtf8Lossy(text.substr(i, n))));
+        const std::string_view c = text.substr(i, n);
+        if (panel.font >= 0 && !panelFonts().covers(panel.font, panel.charHeight, panel.charWidth, c))
+            drawLacking(p, cell, ink);
+        else
+            p.drawText(cell, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
+                       QString::fromStdString(gbkToUtf8Lossy(c)));
         x += w;
         i += n;
     }
@@ -151,6 +182,7 @@ void drawInfo(Ctx &c, std::string_view record, const std::string &text, const Or
     const int ty = top + height - cellH;
     int x = px(getField(record, organ::x), s);
     c.p.setFont(organFont(record, s));
+    const PanelText panel{getField(record, textAttr::font), cw, ch};
 
     const std::vector<InfoPiece> pieces = splitInfoText(text.empty() ? std::string(" ") : text);
     std::size_t lastText = pieces.size();
@@ -179,9 +211,9 @@ void drawInfo(Ctx &c, std::string_view record, const std::string &text, const Or
             if (vector && i == lastText && i + 1 == pieces.size())
                 boxW = dynamic ? px(alignUp(static_cast<int>(text.size()) * cw, c.spacing), s) : r.right - r.left;
             fill(c.p, x, r.top, x + boxW, r.bottom, Qt::black);
-            drawCells(c.p, piece.text, x, ty, cellW, cellH, false, Qt::white);
+            drawCells(c.p, piece.text, x, ty, cellW, cellH, false, Qt::white, panel);
         } else {
-            drawCells(c.p, piece.text, x, ty, cellW, cellH, true, Qt::black);
+            drawCells(c.p, piece.text, x, ty, cellW, cellH, true, Qt::black, panel);
         }
         x += len * cellW;
     }

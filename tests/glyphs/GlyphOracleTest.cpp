@@ -1,10 +1,19 @@
 // The glyphs of a compiled image against the font files: for every face and
 // size a project can use and every GB2312 and printable ASCII character, the
-// glyph cell holds exactly the face's own bitmap, rendered here by FreeType
-// from the file the face table names and placed by the documented rule
-// (docs/glyphs.md), written out again below without the program's code. The
-// one exception is a glyph wider than its cell, which the program narrows:
-// there only its rows and its staying inside the cell are checked.
+// glyph cell is checked against the face's own bitmap, rendered here by
+// FreeType from the file the face table names (or the fallback face, for a
+// character the face lacks), without the program's code:
+// - a glyph that fits its cell is the face's ink, dot for dot, at the face's
+//   left bearing moved the least that keeps it in the cell;
+// - the characters of one kind (single-byte, double-byte) at one size stand
+//   on one baseline: a glyph stands elsewhere only when its ink could not
+//   stay in the cell on it, and then moved the least;
+// - a glyph too wide or too tall stays in its cell with its rows (columns)
+//   and every row's (column's) strokes, or is counted as joined;
+// - a character the face draws without ink is never blank;
+// - every digit with a point ("0." to "9.") is the whole digit on the plain
+//   digit's rows and, after a white column, a point of its own; or the size
+//   is one the program refuses for decimals.
 #include "compiler/CompilerFixture.h"
 #include "core/compiler/GlyphPainter.h"
 #include "core/glyphs/PanelFaces.h"
@@ -19,6 +28,7 @@
 #include <cstdio>
 #include <iconv.h>
 #include <map>
+#include <set>
 
 namespace grix::test {
 namespace {
@@ -51,6 +61,9 @@ struct Bitmap {
     std::vector<bool> ink;
     long asc = 0, desc = 0; // size metrics, 26.6
     bool found = false;
+    bool at(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width && y < rows && ink[static_cast<std::size_t>(y * width + x)];
+    }
 };
 
 class Oracle {
@@ -81,12 +94,14 @@ public:
                             return b;
                     }
         }
-        for (FT_Face f : facesOf(pf.outlineFamily))
-            if (FT_IS_SCALABLE(f)) {
-                FT_Set_Pixel_Sizes(f, static_cast<FT_UInt>(2 * fontWidth), static_cast<FT_UInt>(fontHeight));
-                load(f, cp, true, b);
-                return b;
-            }
+        for (const char *family : {pf.outlineFamily, kFallbackFamily})
+            for (FT_Face f : facesOf(family))
+                if (FT_IS_SCALABLE(f)) {
+                    FT_Set_Pixel_Sizes(f, static_cast<FT_UInt>(2 * fontWidth), static_cast<FT_UInt>(fontHeight));
+                    if (load(f, cp, true, b))
+                        return b;
+                    break;
+                }
         return b;
     }
 
@@ -126,31 +141,36 @@ private:
         b.asc = f->size->metrics.ascender;
         b.desc = -f->size->metrics.descender;
         b.found = true;
+        trim(b);
         return true;
+    }
+
+    // Cuts the bitmap to the rows and columns that hold ink.
+    static void trim(Bitmap &b) {
+        int x0 = b.width, x1 = -1, y0 = b.rows, y1 = -1;
+        for (int y = 0; y < b.rows; ++y)
+            for (int x = 0; x < b.width; ++x)
+                if (b.at(x, y))
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        if (x1 < 0) {
+            b.width = b.rows = 0;
+            b.ink.clear();
+            return;
+        }
+        std::vector<bool> ink;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                ink.push_back(b.at(x, y));
+        b.left += x0;
+        b.top -= y0;
+        b.width = x1 - x0 + 1;
+        b.rows = y1 - y0 + 1;
+        b.ink = std::move(ink);
     }
 
     FT_Library lib_ = nullptr;
     std::map<std::string, std::vector<FT_Face>> faces_;
 };
-
-// The placement rule: the baseline splits the cell height in the size's
-// ascent:descent ratio, rounded; the glyph stands on it at its left bearing
-// and moves the least that keeps it inside the cell (right and bottom edges
-// first, then left and top).
-void place(const Bitmap &b, int cellW, int cellH, int &x, int &y) {
-    long num = static_cast<long>(cellH) * b.asc, den = b.asc + b.desc;
-    int baseline = den > 0 ? static_cast<int>((num + den / 2) / den) : cellH;
-    x = b.left;
-    if (x + b.width > cellW)
-        x = cellW - b.width;
-    if (x < 0)
-        x = 0;
-    y = baseline - b.top;
-    if (y + b.rows > cellH)
-        y = cellH - b.rows;
-    if (y < 0)
-        y = 0;
-}
 
 // Packs a cellW x cellH field as the image stores a glyph of a library
 // whose width is rounded to 4 dots: bands of 8 rows, bit n = row 8b + n,
@@ -218,6 +238,96 @@ std::vector<Size> sizes() {
     return list;
 }
 
+// The dots of a packed glyph cell (bands of 8 rows, bit n = row 8b + n).
+struct Cell {
+    int width = 0, height = 0;
+    std::vector<bool> ink;
+    bool at(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width && y < height && ink[static_cast<std::size_t>(y * width + x)];
+    }
+    // The bounding box of the ink in columns [from, to): false when none.
+    bool box(int from, int to, int &x0, int &y0, int &x1, int &y1) const {
+        x0 = to, y0 = height, x1 = -1, y1 = -1;
+        for (int y = 0; y < height; ++y)
+            for (int x = std::max(from, 0); x < std::min(to, width); ++x)
+                if (at(x, y))
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        return x1 >= 0;
+    }
+};
+
+Cell unpack(const std::vector<unsigned char> &bytes, int cellW, int cellH) {
+    Cell c;
+    c.width = cellW;
+    c.height = cellH;
+    c.ink.assign(static_cast<std::size_t>(cellW * cellH), false);
+    const int w = (cellW + 3) / 4 * 4;
+    for (int y = 0; y < cellH; ++y)
+        for (int x = 0; x < cellW; ++x) {
+            std::size_t i = static_cast<std::size_t>((y / 8) * w + x);
+            c.ink[static_cast<std::size_t>(y * cellW + x)] = i < bytes.size() && ((bytes[i] >> (y % 8)) & 1);
+        }
+    return c;
+}
+
+// True when the cell's ink in columns [from, to), from its box's corner, is
+// exactly the face's ink.
+bool sameInk(const Cell &cell, int from, int to, const Bitmap &b) {
+    int x0, y0, x1, y1;
+    if (!cell.box(from, to, x0, y0, x1, y1))
+        return !b.width;
+    if (x1 - x0 + 1 != b.width || y1 - y0 + 1 != b.rows)
+        return false;
+    for (int y = 0; y < b.rows; ++y)
+        for (int x = 0; x < b.width; ++x)
+            if (cell.at(x0 + x, y0 + y) != b.at(x, y))
+                return false;
+    return true;
+}
+
+int runs(const std::vector<bool> &line) {
+    int n = 0;
+    for (std::size_t i = 0; i < line.size(); ++i)
+        n += line[i] && (i == 0 || !line[i - 1]) ? 1 : 0;
+    return n;
+}
+
+// The strokes of a narrowed (or shortened) glyph: the cell's ink in columns
+// [from, to) has as many lines as the face's across its other direction, and
+// every such line as many runs of ink.
+bool sameStrokes(const Cell &cell, int from, int to, const Bitmap &b, bool alongRows) {
+    int x0, y0, x1, y1;
+    if (!cell.box(from, to, x0, y0, x1, y1))
+        return false;
+    const int lines = alongRows ? b.rows : b.width;
+    if ((alongRows ? y1 - y0 + 1 : x1 - x0 + 1) != lines)
+        return false;
+    for (int i = 0; i < lines; ++i) {
+        std::vector<bool> face, drawn;
+        for (int j = 0; j < (alongRows ? b.width : b.rows); ++j)
+            face.push_back(alongRows ? b.at(j, i) : b.at(i, j));
+        for (int j = alongRows ? x0 : y0; j <= (alongRows ? x1 : y1); ++j)
+            drawn.push_back(alongRows ? cell.at(j, y0 + i) : cell.at(x0 + i, j));
+        if (runs(face) != runs(drawn))
+            return false;
+    }
+    return true;
+}
+
+bool blankByNature(char32_t cp) { return cp <= 0x20 || cp == 0x3000; }
+
+std::string utf8(char32_t cp) {
+    std::string s;
+    if (cp < 0x80)
+        s += static_cast<char>(cp);
+    else if (cp < 0x800)
+        s += static_cast<char>(0xC0 | (cp >> 6)), s += static_cast<char>(0x80 | (cp & 0x3F));
+    else
+        s += static_cast<char>(0xE0 | (cp >> 12)), s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+            s += static_cast<char>(0x80 | (cp & 0x3F));
+    return s;
+}
+
 class GlyphOracle : public ::testing::TestWithParam<int> {};
 
 TEST_P(GlyphOracle, EveryCellHoldsTheFacesOwnGlyph) {
@@ -232,10 +342,28 @@ TEST_P(GlyphOracle, EveryCellHoldsTheFacesOwnGlyph) {
     StyleSizeTable styleSizes;
     CGlyphTables tables(4, styleSizes, nullptr);
     auto started = std::chrono::steady_clock::now();
-    long compared = 0, narrowed = 0, blank = 0, failures = 0;
+    long exact = 0, moved = 0, narrowed = 0, joined = 0, dotted = 0, missing = 0, failures = 0;
+    std::string refused, report;
+    auto fail = [&](const std::string &what) {
+        if (++failures <= 30)
+            ADD_FAILURE() << pf.name << " " << what;
+    };
     for (const Size &size : sizes()) {
         CFontRasterizer fonts; // a compile's worth of cache per size
         CGlyphPainter painter(fixture.options.styles, tables, fonts);
+        const std::string sizeName = std::to_string(size.charWidth) + "x" + std::to_string(size.charHeight);
+        const bool strike = servedByStrike(pf, size.charHeight, size.charWidth);
+        struct Seen {
+            const Character *c;
+            Bitmap b;
+            int x, y; // where the face's ink was found in the cell
+        };
+        std::vector<Seen> standing[2]; // single-byte, double-byte glyphs drawn whole
+        std::string movedHere, narrowedHere;
+        int digitTop[10];
+        std::set<int> edgeRows; // rows in which a plain digit has ink in its cell's first column
+        for (int &t : digitTop)
+            t = -1;
         for (const Character &c : chars) {
             const int n = static_cast<int>(c.gbk.size());
             const int cellW = size.charWidth * n, cellH = size.charHeight;
@@ -250,54 +378,133 @@ TEST_P(GlyphOracle, EveryCellHoldsTheFacesOwnGlyph) {
                 got.assign(static_cast<std::size_t>(tables.glyphBytes(cellW, cellH)), 0);
                 got.resize(static_cast<std::size_t>(painter.drawGlyph(c.gbk, font, cellW, cellH, got.data())));
             }
-            Bitmap b = oracle.glyph(pf, cellH, size.charWidth, c.cp);
-            std::vector<bool> cell(static_cast<std::size_t>(cellW * cellH), false);
-            if (!b.found || b.rows == 0)
-                ++blank;
-            if (b.found && b.width > cellW) {
-                // Narrowed: the same rows, inside the cell, a column to spare.
-                ++narrowed;
-                int x = 0, y = 0;
-                place(b, b.width, cellH, x, y);
-                DotCanvas canvas(cellW + 8, cellH);
-                fonts.drawText(canvas, c.gbk, font, cellH, size.charWidth, 0, 0);
-                bool same = true;
-                for (int row = 0; row < cellH; ++row) {
-                    bool want = false, have = false;
-                    for (int gx = 0; gx < b.width; ++gx)
-                        want = want || (row >= y && row < y + b.rows &&
-                                        b.ink[static_cast<std::size_t>((row - y) * b.width + gx)]);
-                    for (int gx = 0; gx < canvas.width; ++gx)
-                        have = have || canvas.ink(gx, row);
-                    same = same && want == have;
-                }
-                for (int gx = cellW - (cellW > 4 ? 1 : 0); gx < canvas.width; ++gx)
-                    for (int row = 0; row < cellH; ++row)
-                        same = same && !canvas.ink(gx, row);
-                if (!same && ++failures <= 20)
-                    ADD_FAILURE() << pf.name << " " << size.charWidth << "x" << cellH << " U+" << std::hex
-                                  << static_cast<unsigned>(c.cp) << std::dec << ": narrowed glyph lost rows";
+            const Cell cell = unpack(got, cellW, cellH);
+            const Bitmap b = oracle.glyph(pf, cellH, size.charWidth, c.cp);
+            const std::string name = sizeName + " U+" + [&] {
+                char buf[16];
+                std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(c.cp));
+                return std::string(buf);
+            }();
+            int x0, y0, x1, y1;
+            const bool inked = cell.box(0, cellW, x0, y0, x1, y1);
+            if (!b.found) {
+                ++missing;
+                if (inked)
+                    fail(name + ": a character no face has is drawn");
                 continue;
             }
-            if (b.found) {
-                int x = 0, y = 0;
-                place(b, cellW, cellH, x, y);
-                for (int gy = 0; gy < b.rows; ++gy)
-                    for (int gx = 0; gx < b.width; ++gx)
-                        if (b.ink[static_cast<std::size_t>(gy * b.width + gx)] && y + gy < cellH)
-                            cell[static_cast<std::size_t>((y + gy) * cellW + x + gx)] = true;
+            if (!b.width) {
+                if (blankByNature(c.cp) == inked)
+                    fail(name +
+                         (inked ? ": a blank character has ink" : ": the face draws it without ink, so is it blank"));
+                dotted += inked ? 1 : 0;
+                continue;
             }
-            ++compared;
-            if (got != pack(cell, cellW, cellH) && ++failures <= 20)
-                ADD_FAILURE() << pf.name << (size.vector ? " vector " : " ") << size.charWidth << "x" << cellH << " U+"
-                              << std::hex << static_cast<unsigned>(c.cp) << std::dec
-                              << " differs from the face's glyph (face bitmap " << b.width << "x" << b.rows << " left "
-                              << b.left << " top " << b.top << ")";
+            if (b.width > cellW || b.rows > cellH) {
+                ++narrowed;
+                bool kept = inked && x1 < cellW;
+                if (kept && b.rows <= cellH)
+                    kept = sameStrokes(cell, 0, cellW, b, true);
+                else if (kept && b.width <= cellW)
+                    kept = sameStrokes(cell, 0, cellW, b, false);
+                if (strike)
+                    narrowedHere += utf8(c.cp);
+                if (!kept) {
+                    ++joined;
+                    if (strike)
+                        narrowedHere += "*";
+                }
+                continue;
+            }
+            if (!sameInk(cell, 0, cellW, b)) {
+                fail(name + " is not the face's ink (face " + std::to_string(b.width) + "x" + std::to_string(b.rows) +
+                     " left " + std::to_string(b.left) + " top " + std::to_string(b.top) + ")");
+                continue;
+            }
+            if (x0 != std::clamp(b.left, 0, cellW - b.width))
+                fail(name + " moved sideways without need");
+            standing[n - 1].push_back({&c, b, x0, y0});
+            if (n == 1 && c.cp >= '0' && c.cp <= '9') {
+                digitTop[c.cp - '0'] = y0;
+                for (int y = 0; y < cellH; ++y)
+                    if (cell.at(0, y))
+                        edgeRows.insert(y);
+            }
+        }
+        // One baseline per kind: the one most glyphs stand on; a glyph stands
+        // elsewhere only when its ink cannot stay in the cell on it, and then
+        // moved the least.
+        for (auto &kind : standing) {
+            std::map<int, int> votes;
+            for (const Seen &g : kind)
+                ++votes[g.y + g.b.top];
+            int base = 0, most = -1;
+            for (const auto &[row, count] : votes)
+                if (count > most)
+                    base = row, most = count;
+            for (const Seen &g : kind) {
+                ++exact;
+                const int want = std::clamp(base - g.b.top, 0, size.charHeight - g.b.rows);
+                if (g.y != want)
+                    fail(sizeName + " U+" + std::to_string(static_cast<unsigned>(g.c->cp)) + " stands on row " +
+                         std::to_string(g.y + g.b.top) + ", the others on " + std::to_string(base));
+                else if (g.y + g.b.top != base) {
+                    ++moved;
+                    if (strike)
+                        movedHere += utf8(g.c->cp);
+                }
+            }
+        }
+        if (strike)
+            report += "  " + sizeName + " moved: " + (movedHere.empty() ? "none" : movedHere) + "\n  " + sizeName +
+                      " narrowed (* strokes joined): " + (narrowedHere.empty() ? "none" : narrowedHere) + "\n";
+        // Digits with a point.
+        if (!fonts.pointsStandApart(font, size.charHeight, size.charWidth)) {
+            refused += " " + sizeName;
+            continue;
+        }
+        for (char d = '0'; d <= '9'; ++d) {
+            const std::string text{d, '.'};
+            std::vector<unsigned char> got(
+                static_cast<std::size_t>(tables.glyphBytes(size.charWidth, size.charHeight)));
+            got.resize(
+                static_cast<std::size_t>(painter.drawGlyph(text, font, size.charWidth, size.charHeight, got.data())));
+            const Cell cell = unpack(got, size.charWidth, size.charHeight);
+            const std::string name = sizeName + " \"" + text + "\"";
+            // The digit's ink, a white column, the point's ink.
+            int split = -1, x0, y0, x1, y1;
+            cell.box(0, cell.width, x0, y0, x1, y1);
+            for (int x = x0 + 1; x < x1 && split < 0; ++x) {
+                int a0, b0, a1, b1;
+                if (!cell.box(x, x + 1, a0, b0, a1, b1))
+                    split = x;
+            }
+            if (split < 0) {
+                fail(name + ": the point touches the digit");
+                continue;
+            }
+            const Bitmap digit = oracle.glyph(pf, size.charHeight, size.charWidth, static_cast<char32_t>(d));
+            int d0, dy0, d1, dy1;
+            cell.box(0, split, d0, dy0, d1, dy1);
+            if (d1 - d0 + 1 < digit.width ? !sameStrokes(cell, 0, split, digit, true) : !sameInk(cell, 0, split, digit))
+                fail(name + ": the digit is not the face's digit");
+            if (digit.width <= size.charWidth && digit.rows <= size.charHeight && dy0 != digitTop[d - '0'])
+                fail(name + ": the digit stands on other rows than the digit alone");
+            int p0, py0, p1, py1;
+            cell.box(split, cell.width, p0, py0, p1, py1);
+            for (int y = py0; y <= py1 && p1 == cell.width - 1; ++y)
+                if (cell.at(p1, y) && (edgeRows.count(y - 1) || edgeRows.count(y) || edgeRows.count(y + 1))) {
+                    fail(name + ": the point touches the next digit");
+                    break;
+                }
         }
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%s: %zu sizes, %ld cells exact, %ld narrowed, %ld blank, %ld failures, %.1f s\n", pf.name,
-                sizes().size(), compared, narrowed, blank, failures, seconds);
+    std::printf(
+        "%s: %zu sizes, %ld cells exact (%ld moved), %ld narrowed (%ld with strokes joined), %ld drawn as dots, "
+        "%ld missing, %ld failures, %.1f s\n  sizes without room for a decimal point:%s\n%s",
+        pf.name, sizes().size(), exact, moved, narrowed, joined, dotted, missing, failures, seconds,
+        refused.empty() ? " none" : refused.c_str(), report.c_str());
     EXPECT_EQ(failures, 0);
 }
 

@@ -118,6 +118,7 @@ private slots:
     void emptyPictureShowsGridOnly();
     void inverseEmptyStaticInfoShowsBlackCell();
     void bitmapTagThenLetters();
+    void characterThePanelLacksIsMarked();
     void barDirectionsFillTheirThird_data();
     void barDirectionsFillTheirThird();
     void lampFallsBackToStateOne();
@@ -178,6 +179,31 @@ void CanvasTest::bitmapTagThenLetters() {
     // The letters start at x = 12 (the bitmap's width aligned up to 12).
     QVERIFY(countInk(img, QRect(12, 0, 16, 16)) > 0);
     QCOMPARE(countInk(img, QRect(28, 0, 20, 16)), 0);
+}
+
+// A character no panel face draws is shown as a crossed box, not as a
+// desktop font's glyph the panel will not have; its neighbours as ever.
+void CanvasTest::characterThePanelLacksIsMarked() {
+    CProject p = emptyProject(1.0f);
+    const int slot = addOrgan(p, OrganType::StaticInfo, 0, 0);
+    std::string &r = p.current()[static_cast<std::size_t>(slot)];
+    setField(r, textAttr::charWidth, 8);
+    setField(r, textAttr::charHeight, 16);
+    setStaticText(r, "A\xAA\xA1" + gbk("锅"));
+    const QImage img = frameOf(p);
+    // The lacking character's cell (columns 8..23): both diagonals of the box inked.
+    const QRect box(9, 1, 13, 13);
+    for (int k = 0; k <= 12; ++k) {
+        QCOMPARE(img.pixel(box.left() + k, box.top() + k), kBlack);
+        QCOMPARE(img.pixel(box.right() - k, box.top() + k), kBlack);
+    }
+    // The panel's own characters beside it are drawn as text, not boxed.
+    QVERIFY(countInk(img, QRect(0, 0, 8, 16)) > 0);
+    int diagonal = 0;
+    for (int k = 0; k <= 12; ++k)
+        diagonal += img.pixel(25 + k, 1 + k) == kBlack ? 1 : 0;
+    QVERIFY(countInk(img, QRect(24, 0, 16, 16)) > 0);
+    QVERIFY(diagonal < 13);
 }
 
 void CanvasTest::barDirectionsFillTheirThird_data() {

@@ -49,7 +49,7 @@ CCompilerState::CCompilerState(CProject &p, const CompileOptions &o, CompileLog 
 }
 
 void CCompilerState::fault(std::string_view message) {
-    log.append(message);
+    log.appendFault(message);
     ++errors;
 }
 

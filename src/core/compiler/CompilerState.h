@@ -54,6 +54,7 @@ public:
     // Every face and size the image's characters need is installed as the
     // face table names it; a fault per one that is not.
     bool checkFaces();
+    bool checkLegibility();
     bool spaceReport(int &length);
 };
 

@@ -1,8 +1,12 @@
 // Before a character is drawn, the face and size it needs must be served by
 // the font the face table names: a missing family, a disabled strike or a
 // fallback that fontconfig would offer instead is a fault of the compile,
-// never a silent substitute.
+// never a silent substitute. A data display that shows decimals needs a size
+// at which every digit and its point stand apart, and every character of a
+// text needs a glyph in its face or the fallback face: the panel would
+// otherwise show 123 for 1.23 or an empty cell.
 #include "core/compiler/CompilerState.h"
+#include "core/compiler/PanelLegibility.h"
 #include "core/glyphs/PanelFaces.h"
 
 #include <cstdio>
@@ -30,6 +34,16 @@ std::string faceMessage(const PanelFace &face, int fontHeight, int fontWidth, co
 
 } // namespace
 
+bool CCompilerState::checkLegibility() {
+    const auto crowded = crowdedPoints(project, fonts);
+    for (const CrowdedPoint &c : crowded)
+        fault(crowdedPointMessage(c));
+    const auto lacking = lackingCharacters(project, fonts);
+    for (const LackingCharacter &c : lacking)
+        fault(lackingCharacterMessage(c));
+    return crowded.empty() && lacking.empty();
+}
+
 bool CCompilerState::checkFaces() {
     // (font, height, font width) of every character the image will carry.
     std::set<std::tuple<int, int, int>> used;
@@ -52,7 +66,7 @@ bool CCompilerState::checkFaces() {
             ok = false;
         }
     }
-    return ok;
+    return checkLegibility() && ok;
 }
 
 } // namespace grix

@@ -3,8 +3,6 @@
 #include "core/compiler/CompileText.h"
 #include "core/styles/StyleRecord.h"
 
-#include <algorithm>
-
 namespace grix {
 
 namespace {
@@ -36,22 +34,10 @@ DotCanvas CGlyphPainter::paint(std::string_view text, int font, int width, int h
         if (tables_.findSlice(text, v, place))
             fonts_.drawText(canvas, v->text, v->font, v->charHeight, v->charWidth, -8 * place, 0);
     } else if (isDigitWithPoint(text)) {
-        fonts_.drawText(canvas, text.substr(0, 1), font, height, width, -(width / 6), 0);
-        // The point goes at 4/11 of the width from the right edge; a face whose
-        // point sits further right in its cell is moved left so that the
-        // point stays on the glyph instead of being cut off.
-        DotCanvas point(2 * width, height);
-        fonts_.drawText(point, ".", font, height, width, 0, 0);
-        int right = -1;
-        for (int x = 0; x < point.width; ++x)
-            for (int y = 0; y < point.height; ++y)
-                if (point.ink(x, y))
-                    right = x;
-        int at = std::min(width - (width * 4 / 11), width - 1 - right);
-        for (int x = 0; x <= right; ++x)
-            for (int y = 0; y < point.height; ++y)
-                if (point.ink(x, y))
-                    canvas.set(at + x, y);
+        // The whole digit and a point of its own (docs/glyphs.md); a size
+        // without room for both is refused by the compile for a display that
+        // shows decimals.
+        canvas = fonts_.digitWithPoint(text[0], font, height, width).canvas;
     } else if (text.size() == 2) {
         fonts_.drawText(canvas, text, font, height, width / 2, 0, 0);
     } else if (text.size() == 1) {

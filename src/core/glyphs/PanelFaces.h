@@ -18,6 +18,11 @@ struct PanelFace {
     const char *outlinePackage;
 };
 
+// The face that draws a character the panel's face lacks (GBK characters
+// outside GB2312, the euro sign, ...), for every face, by its outline.
+inline constexpr const char *kFallbackFamily = "WenQuanYi Zen Hei Sharp";
+inline constexpr const char *kFallbackPackage = "fonts-wqy-zenhei";
+
 // The face of a font index (an unknown index draws as 宋体, as the image does).
 const PanelFace &panelFace(int font);
 const std::vector<PanelFace> &panelFaces();

@@ -1,5 +1,6 @@
 #include "core/insight/Lint.h"
 
+#include "core/compiler/PanelLegibility.h"
 #include "core/insight/Navigation.h"
 #include "core/insight/OrganDescription.h"
 #include "core/insight/References.h"
@@ -10,6 +11,7 @@
 #include "core/settings/ProjectSettings.h"
 #include "core/settings/RationSettings.h"
 #include "core/text/Fields.h"
+#include "core/text/Gbk.h"
 
 #include <nlohmann/json.hpp>
 
@@ -45,6 +47,13 @@ public:
 
     void run() {
         checkSettings();
+        CFontRasterizer fonts;
+        const auto crowded = crowdedPoints(project, fonts);
+        const auto lacking = lackingCharacters(project, fonts);
+        for (const LackingCharacter &c : lacking)
+            for (const std::string &place : c.places)
+                if (place.rfind("报警", 0) == 0)
+                    add("L024", 0, 0, lackingText(c, place));
         const std::vector<int> navigation = navigationFindings();
         for (int pic = 1; pic <= pictureCountSafe(project); ++pic) {
             pictureFirst_ = findings.size();
@@ -54,7 +63,35 @@ public:
             else if (navigation[static_cast<std::size_t>(pic)] == 2)
                 add("L007", pic, 0, format("这个画面没有按键或 ∧/∨ 回到初始画面 %lld", initialPictureOf(project)));
             checkPicture(pic);
+            legibility(pic, crowded, lacking);
         }
+    }
+
+    // The panel's reading of decimals and characters, among the picture's
+    // other findings in slot order.
+    void legibility(int pic, const std::vector<CrowdedPoint> &crowded, const std::vector<LackingCharacter> &lacking) {
+        const std::size_t before = findings.size();
+        for (const CrowdedPoint &c : crowded)
+            if (c.picture == pic)
+                add("L044", pic, c.organ,
+                    c.smallestWidth
+                        ? format("%lld×%lld 点的数字和小数点无法分开,最小可用 %lld", c.width, c.height,
+                                 c.smallestWidth) +
+                              "×" + std::to_string(c.smallestHeight)
+                        : format("%lld×%lld 点的数字和小数点无法分开,本字体没有可用的字号", c.width, c.height));
+        const std::string prefix = "画面 " + std::to_string(pic) + " 元件 ";
+        for (const LackingCharacter &c : lacking)
+            for (const std::string &place : c.places)
+                if (place.rfind(prefix, 0) == 0)
+                    add("L024", pic, std::stoi(place.substr(prefix.size())), lackingText(c, place));
+        if (findings.size() > before)
+            std::stable_sort(findings.begin() + static_cast<std::ptrdiff_t>(pictureFirst_), findings.end(),
+                             [](const Finding &a, const Finding &b) { return a.organ < b.organ; });
+    }
+
+    static std::string lackingText(const LackingCharacter &c, const std::string &place) {
+        return describeCharacter(c.gbk) + "在面板字体和后备字体中都没有字形,面板上显示空白" +
+               (place.rfind("报警", 0) == 0 ? "(" + place + ")" : "");
     }
 
     std::vector<Finding> findings;
@@ -449,6 +486,7 @@ const std::vector<LintRule> &lintRules() {
         {"L020", Severity::Error, "元件伸出屏幕"},
         {"L021", Severity::Warning, "文字元件(静态信息、动态信息、数据显示)相互重叠"},
         {"L022", Severity::Warning, "指示灯、功能按键或图形与文字元件重叠"},
+        {"L024", Severity::Error, "文字中有面板字体和后备字体都画不出的字符"},
         {"L030", Severity::Error, "同一画面中两个功能按键绑定同一个按键"},
         {"L031", Severity::Error, "功能按键的按键序号超出显示器型号的按键数"},
         {"L032", Severity::Error, "画面的可设定数据显示无法输入(SET、ENT、←、→ 都被功能按键占用)"},
@@ -459,6 +497,7 @@ const std::vector<LintRule> &lintRules() {
         {"L041", Severity::Error, "柱状图或趋势图的满刻度值等于零刻度值"},
         {"L042", Severity::Error, "输入上下限颠倒或超出变量的取值范围"},
         {"L043", Severity::Error, "工程数据的工程量上下限相等(换算除以零)"},
+        {"L044", Severity::Error, "数据显示有小数,但它的字号容不下分开的数字和小数点"},
         {"L050", Severity::Warning, "静态信息的文字为空"},
         {"L051", Severity::Warning, "动态信息的状态文字全部为空"},
         {"L060", Severity::Error, "报警设置的关联资源或地址在通讯设备中不存在"},

@@ -3,7 +3,6 @@
 #include "core/model/Organs.h"
 #include "core/panel/PanelRenderer.h"
 #include "core/text/Fields.h"
-#include "core/text/Gbk.h"
 
 #include <algorithm>
 
@@ -50,15 +49,6 @@ CProject currentPictureOnly(const CProject &project) {
     return only;
 }
 
-std::string firstFault(const std::string &logGbk) {
-    std::string log = gbkToUtf8Lossy(logGbk);
-    std::size_t at = log.find("错误");
-    if (at == std::string::npos)
-        at = 0;
-    std::size_t end = log.find("\r\n", at);
-    return log.substr(at, end == std::string::npos ? std::string::npos : end - at);
-}
-
 } // namespace
 
 Result<DotCanvas> renderCurrentPictureDots(const CProject &project, const CompileOptions &options) {
@@ -69,7 +59,7 @@ Result<DotCanvas> renderCurrentPictureDots(const CProject &project, const Compil
     compiler.start();
     compiler.runToEnd();
     if (!compiler.succeeded())
-        return Result<DotCanvas>::failure(firstFault(compiler.log().gbk()));
+        return Result<DotCanvas>::failure(compiler.log().firstFault());
     const std::string image = compiler.image();
     PanelValues none;
     PanelValuesSource source(none);

@@ -1,5 +1,6 @@
 // The display, bitmap and parameter checks and the stage machine.
 #include "compiler/CompilerFixture.h"
+#include "core/panel/PictureDots.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -150,6 +151,40 @@ TEST(CompileChecks, AlarmTextsLeavingTheScreen) {
     std::string log = f.log();
     EXPECT_EQ(log.find("错误:报警信息串 1 "), std::string::npos);
     EXPECT_THAT(log, HasSubstr("错误:报警信息串 2 显示超出屏幕范围!\r\n"));
+}
+
+// Bytes that are no GBK character have no glyph anywhere: the compile says
+// which and where instead of sending an empty cell; the dot view shows that
+// reason, the first fault, and not a success line that contains "错误".
+TEST(CompileChecks, CharactersNoFaceDrawsAreRefusedByName) {
+    CompilerFixture f;
+    f.addText(0, 0, "A");
+    std::string &r = f.add(OrganType::StaticInfo, 0, 20);
+    setStaticText(r, "B\xAA\xA1");
+    f.project.currentPicture = 1;
+    f.project.organCount = 2;
+    const std::string log = f.log();
+    const std::string want = "错误:字节 AA A1 不是 GBK 字符,没有字形(画面 1 元件 2),面板上会显示空白。";
+    EXPECT_NE(log.find(want + "\r\n"), std::string::npos) << log;
+    auto dots = renderCurrentPictureDots(f.project, f.options);
+    ASSERT_FALSE(dots);
+    EXPECT_EQ(dots.message(), want);
+    // GBK beyond GB2312 and the euro sign come from the fallback face.
+    setStaticText(r, gbk("喆堃镕€"));
+    EXPECT_EQ(f.compile().errorCount, 0) << f.log();
+}
+
+TEST(CompileChecks, TheDotViewShowsTheFirstFault) {
+    CompilerFixture f("一体化机");
+    f.project.deviceName = gbk("一体化机");
+    std::string &key = f.add(OrganType::FunctionKey, 0, 20);
+    setField(key, functionKey::keyFunction, 2);
+    setField(key, functionKey::jumpKind, 1);
+    f.project.currentPicture = 1;
+    f.project.organCount = 1;
+    auto dots = renderCurrentPictureDots(f.project, f.options);
+    ASSERT_FALSE(dots);
+    EXPECT_EQ(dots.message(), "错误:画面 1 元件 1 不能选择跳转报警画面,一体化机不支持此功能!");
 }
 
 } // namespace

@@ -55,14 +55,102 @@ TEST(CompileGlyphs, CharactersAreDrawnAndDeterministic) {
         EXPECT_NE(wide, std::vector<unsigned char>(32, 0)) << font;
         EXPECT_NE(narrow, std::vector<unsigned char>(16, 0)) << font;
     }
-    // The digit with a point keeps its point on the glyph.
-    auto digit = a.draw("0", 0, 8, 16);
-    auto pointed = a.draw("0.", 0, 8, 16);
-    int extra = 0;
-    for (std::size_t i = 0; i < pointed.size(); ++i)
-        extra += __builtin_popcount(pointed[i]) - __builtin_popcount(digit[i]);
-    EXPECT_NE(digit, pointed);
-    EXPECT_GT(extra, -4); // shifted left, plus the point
+}
+
+FaceGlyph glyphOf(const std::vector<std::string> &rows) {
+    FaceGlyph g;
+    g.found = true;
+    g.height = static_cast<int>(rows.size());
+    g.width = static_cast<int>(rows[0].size());
+    for (const std::string &r : rows)
+        for (char c : r)
+            g.dots.push_back(c == '#' ? 1 : 0);
+    return g;
+}
+
+// Narrowing takes out columns that only lengthen a run: the strokes of a W
+// stay apart where the cell has room; where it has none, no ink is dropped.
+// A glyph taller than its cell loses rows the same way.
+TEST(CompileGlyphs, NarrowingKeepsStrokesApart) {
+    const FaceGlyph w = glyphOf({"##..##..##", "##..##..##", ".#..##..#.", ".##.##.##.", "..######.."});
+    const FaceGlyph seven = narrowGlyph(w, 8);
+    EXPECT_EQ(seven.width, 7);
+    EXPECT_EQ(seven.left, 0);
+    EXPECT_TRUE(sameStrokes(w, seven));
+
+    const FaceGlyph bars = glyphOf({"#.#.#.#.#", "#.#.#.#.#"});
+    const FaceGlyph four = narrowGlyph(bars, 4);
+    EXPECT_EQ(four.width, 4);
+    EXPECT_FALSE(sameStrokes(bars, four)); // five strokes cannot stand apart in four columns
+    for (int y = 0; y < 2; ++y)
+        EXPECT_TRUE(four.at(0, y) && four.at(3, y)) << "row " << y << " keeps its outer strokes";
+
+    const FaceGlyph tall = glyphOf({"#..", "#..", "#..", ".#.", "..#", "..#"});
+    const FaceGlyph shortened = shortenGlyph(tall, 4);
+    ASSERT_EQ(shortened.height, 4);
+    for (int x = 0; x < 3; ++x) {
+        int runs = 0;
+        for (int y = 0; y < 4; ++y)
+            runs += shortened.at(x, y) && !shortened.at(x, y - 1) ? 1 : 0;
+        EXPECT_EQ(runs, 1) << "column " << x;
+    }
+    EXPECT_TRUE(shortened.at(1, 1) || shortened.at(1, 2)) << "the one-row stroke stays";
+}
+
+// The baseline a size's glyphs share: the row on which the most of them stay
+// whole in the cell; ties go to the face's own split of the cell.
+TEST(CompileGlyphs, OneBaselineKeepsTheMostGlyphsStanding) {
+    struct Case {
+        std::vector<std::pair<int, int>> glyphs; // (rows above the baseline, rows)
+        int cell, preferred, want;
+    } cases[] = {
+        // A 16-dot strike: hanzi 14 above and 16 high, commas low and small.
+        {{{14, 16}, {14, 16}, {14, 15}, {2, 3}, {13, 14}}, 16, 12, 14},
+        // Everything fits anywhere between rows 10 and 12: the face's split wins.
+        {{{10, 12}, {8, 8}}, 16, 11, 11},
+        {{{10, 12}, {8, 8}}, 16, 3, 10},
+        // Nothing stands whole: the face's split.
+        {{{20, 24}}, 16, 12, 12},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(commonBaseline(c.glyphs, c.cell, c.preferred), c.want) << c.preferred;
+}
+
+// Every digit with a point, at sizes that have room: the digit whole, then a
+// white column, then the point; the face's blank "." at 8 dots is drawn as a
+// dot. A size without room says so, and the compile refuses a display that
+// shows decimals there, naming where and the smallest size that works.
+TEST(CompileGlyphs, DecimalPointsStandApart) {
+    Painter p;
+    if (!p.fonts.available(0))
+        GTEST_SKIP() << "no face for font 0";
+    for (auto [w, h] : {std::pair{8, 16}, {8, 8}, {12, 24}, {16, 16}}) {
+        if (!p.fonts.pointsStandApart(0, h, w))
+            continue;
+        for (char d = '0'; d <= '9'; ++d) {
+            DotCanvas c = p.fonts.digitWithPoint(d, 0, h, w).canvas;
+            std::vector<bool> column(static_cast<std::size_t>(w), false);
+            for (int x = 0; x < w; ++x)
+                for (int y = 0; y < h; ++y)
+                    column[static_cast<std::size_t>(x)] = column[static_cast<std::size_t>(x)] || c.ink(x, y);
+            // ink, white, ink: two pieces
+            int pieces = 0;
+            for (int x = 0; x < w; ++x)
+                pieces += column[static_cast<std::size_t>(x)] && (x == 0 || !column[static_cast<std::size_t>(x - 1)]);
+            EXPECT_EQ(pieces, 2) << d << ". at " << w << "x" << h;
+        }
+    }
+    CompilerFixture f;
+    std::string &dd = f.addDisplay(0, 0, 0, 4, 8);
+    setField(dd, dataDisplay::decimals, 1);
+    if (p.fonts.pointsStandApart(0, 8, 4))
+        GTEST_SKIP() << "4x8 has room for a point here";
+    const std::string log = f.log();
+    EXPECT_NE(log.find("错误:画面 1 元件 1 显示小数,宋体(字宽 4,字高 8)的数字和小数点无法分开,最小可用字宽 "),
+              std::string::npos)
+        << log;
+    setField(dd, dataDisplay::decimals, 0);
+    EXPECT_EQ(f.compile().errorCount, 0) << f.log();
 }
 
 // A proportional face draws A, G, M and W wider than a half-width cell; in a

@@ -253,6 +253,15 @@ const LintCase kCases[] = {
      "L043", 1, 1},
     {"RegistersOnOneAddress", [](CompilerFixture &f) { settings(f, [](auto &s) { s.picAddress = s.passAddress; }); },
      "L063", 0, 0},
+    {"BytesNoFaceDraws", [](CompilerFixture &f) { setStaticText(f.addText(0, 0, "AB"), "A\xAA\xA1"); }, "L024", 1, 1},
+    {"DecimalsWithoutRoomForThePoint",
+     [](CompilerFixture &f) {
+         std::string &r = displayOnD(f, 0, 0);
+         setField(r, textAttr::charWidth, 4);
+         setField(r, textAttr::charHeight, 8);
+         setField(r, dataDisplay::decimals, 1);
+     },
+     "L044", 1, 1},
 };
 
 // Each row is one step away from a fault and must not raise its code.
@@ -432,6 +441,16 @@ const NearMiss kNearMisses[] = {
      },
      "L043"},
     {"StaticTextOneLetter", [](CompilerFixture &f) { f.addText(0, 0, "A"); }, "L050"},
+    {"CharactersBeyondGb2312FromTheFallbackFace", [](CompilerFixture &f) { f.addText(0, 0, "喆€"); }, "L024"},
+    {"DecimalsWithRoomForThePoint", [](CompilerFixture &f) { setField(displayOnD(f, 0, 0), dataDisplay::decimals, 1); },
+     "L044"},
+    {"NoDecimalsAtASmallSize",
+     [](CompilerFixture &f) {
+         std::string &r = displayOnD(f, 0, 0);
+         setField(r, textAttr::charWidth, 4);
+         setField(r, textAttr::charHeight, 8);
+     },
+     "L044"},
     {"DynamicOneStateText",
      [](CompilerFixture &f) {
          std::string &r = f.add(OrganType::DynamicInfo, 0, 0);
