@@ -361,7 +361,8 @@ TEST_P(GlyphOracle, EveryCellHoldsTheFacesOwnGlyph) {
         std::vector<Seen> standing[2]; // single-byte, double-byte glyphs drawn whole
         std::string movedHere, narrowedHere;
         int digitTop[10];
-        std::set<int> edgeRows; // rows in which a plain digit has ink in its cell's first column
+        std::set<int> edgeRows;  // rows in which a plain digit has ink in its cell's first column
+        std::set<int> rightRows; // rows in which a plain digit or "-" has ink in its cell's last column
         for (int &t : digitTop)
             t = -1;
         for (const Character &c : chars) {
@@ -387,6 +388,10 @@ TEST_P(GlyphOracle, EveryCellHoldsTheFacesOwnGlyph) {
             }();
             int x0, y0, x1, y1;
             const bool inked = cell.box(0, cellW, x0, y0, x1, y1);
+            if (n == 1 && ((c.cp >= '0' && c.cp <= '9') || c.cp == '-'))
+                for (int y = 0; y < cellH; ++y)
+                    if (cell.at(cellW - 1, y))
+                        rightRows.insert(y);
             if (!b.found) {
                 ++missing;
                 if (inked)
@@ -474,7 +479,7 @@ TEST_P(GlyphOracle, EveryCellHoldsTheFacesOwnGlyph) {
             // The digit's ink, a white column, the point's ink.
             int split = -1, x0, y0, x1, y1;
             cell.box(0, cell.width, x0, y0, x1, y1);
-            for (int x = x0 + 1; x < x1 && split < 0; ++x) {
+            for (int x = x1 - 1; x > x0 && split < 0; --x) {
                 int a0, b0, a1, b1;
                 if (!cell.box(x, x + 1, a0, b0, a1, b1))
                     split = x;
@@ -486,10 +491,18 @@ TEST_P(GlyphOracle, EveryCellHoldsTheFacesOwnGlyph) {
             const Bitmap digit = oracle.glyph(pf, size.charHeight, size.charWidth, static_cast<char32_t>(d));
             int d0, dy0, d1, dy1;
             cell.box(0, split, d0, dy0, d1, dy1);
-            if (d1 - d0 + 1 < digit.width ? !sameStrokes(cell, 0, split, digit, true) : !sameInk(cell, 0, split, digit))
+            // A digit too large for its cell is checked as the plain digit is.
+            const bool fits = digit.width <= size.charWidth && digit.rows <= size.charHeight;
+            if (fits && (d1 - d0 + 1 < digit.width ? !sameStrokes(cell, 0, split, digit, true)
+                                                   : !sameInk(cell, 0, split, digit)))
                 fail(name + ": the digit is not the face's digit");
-            if (digit.width <= size.charWidth && digit.rows <= size.charHeight && dy0 != digitTop[d - '0'])
+            if (fits && dy0 != digitTop[d - '0'])
                 fail(name + ": the digit stands on other rows than the digit alone");
+            for (int y = 0; y < cell.height; ++y)
+                if (cell.at(0, y) && (rightRows.count(y - 1) || rightRows.count(y) || rightRows.count(y + 1))) {
+                    fail(name + ": the digit touches the digit before it");
+                    break;
+                }
             int p0, py0, p1, py1;
             cell.box(split, cell.width, p0, py0, p1, py1);
             for (int y = py0; y <= py1 && p1 == cell.width - 1; ++y)

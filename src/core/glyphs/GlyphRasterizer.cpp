@@ -287,6 +287,7 @@ struct CFontRasterizer::Impl {
     std::map<std::tuple<int, int, int, int, char32_t>, Placed> glyphs;            // ... and the cell width
     std::map<std::tuple<int, int, int, bool>, int> baselines;
     std::map<std::tuple<int, int, int>, bool> pointsApart;
+    std::map<std::tuple<int, int, int>, bool> thinPoints; // the one-column point at this size
 
     Impl() {
         FcInit();
@@ -366,11 +367,13 @@ struct CFontRasterizer::Impl {
     }
 
     // The face's bitmap of cp at the face's current size, trimmed to its ink.
-    static bool load(FT_Face face, char32_t cp, bool strike, FaceGlyph &g) {
+    static bool load(FT_Face face, char32_t cp, bool strike, FaceGlyph &g, bool hinted = true) {
         FT_UInt index = FT_Get_Char_Index(face, cp);
         if (index == 0)
             return false;
         FT_Int32 flags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
+        if (!hinted)
+            flags |= FT_LOAD_NO_HINTING;
         if (!strike)
             flags |= FT_LOAD_NO_BITMAP;
         if (FT_Load_Glyph(face, index, flags) != 0)
@@ -399,12 +402,15 @@ struct CFontRasterizer::Impl {
 
     // A character that comes out without ink at this size: drawn by the
     // outline at 2, 3 or 4 times the size and brought back down, a dot
-    // wherever one of the larger dots it covers is ink.
+    // wherever one of the larger dots it covers is ink. Where the face's
+    // hinting still leaves thin lines out (box drawing), without hinting.
     bool drawLarger(const std::string &family, int fontHeight, int fontWidth, char32_t cp, FaceGlyph &g) {
-        for (int k = 2; k <= 4; ++k) {
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            const int k = 2 + attempt % 3;
+            const bool hinted = attempt < 3;
             FT_Face face = outline(family, k * fontHeight, k * fontWidth).first;
             FaceGlyph big;
-            if (!face || !load(face, cp, false, big) || !big.ink())
+            if (!face || !load(face, cp, false, big, hinted) || !big.ink())
                 continue;
             auto down = [k](int v) { return v >= 0 ? v / k : -((-v + k - 1) / k); };
             // Columns from the pen, rows from the baseline (down positive).
@@ -498,7 +504,26 @@ struct CFontRasterizer::Impl {
         return glyphs.emplace(key, std::move(r)).first->second;
     }
 
+    // One kind of point for all ten digits of a size: of the face's own and
+    // the narrow one, the one beside which every digit keeps its strokes and
+    // the digits give the fewest columns (the face's on a tie).
     DigitPoint digitWithPoint(char digit, int font, int height, int width) {
+        auto key = std::make_tuple(font, height, width);
+        auto it = thinPoints.find(key);
+        if (it == thinPoints.end()) {
+            std::pair<int, int> cost[2]; // (digits that lose a stroke, columns given)
+            for (int thin = 0; thin < 2; ++thin)
+                for (char c = '0'; c <= '9'; ++c) {
+                    const DigitPoint dp = arrangeDigit(c, font, height, width, thin == 1);
+                    cost[thin].first += dp.apart ? 0 : 1;
+                    cost[thin].second += dp.given;
+                }
+            it = thinPoints.emplace(key, cost[1] < cost[0]).first;
+        }
+        return arrangeDigit(digit, font, height, width, it->second);
+    }
+
+    DigitPoint arrangeDigit(char digit, int font, int height, int width, bool thinPoint) {
         DigitPoint out;
         out.canvas = DotCanvas(width, height);
         const Placed &d = render(font, height, width, width, static_cast<char32_t>(digit));
@@ -506,19 +531,34 @@ struct CFontRasterizer::Impl {
         if (!d.glyph.ink() || !p.glyph.ink())
             return out;
         // A following digit with ink at its cell's left edge beside the
-        // point's rows needs a white column after the point as well.
+        // point's rows needs a white column after the point; a digit moved
+        // to the left edge beside a preceding digit's ink at its right edge
+        // needs one before it.
         int flush = 0;
-        for (char c = '0'; c <= '9'; ++c) {
+        std::vector<bool> rightEdge(static_cast<std::size_t>(height + 2), false); // rows, shifted by one
+        for (char c : std::string("0123456789-")) {
             const Placed &o = render(font, height, width, width, static_cast<char32_t>(c));
             for (int y = p.at.y - 1; y <= p.at.y + p.glyph.height && o.at.x == 0; ++y)
                 if (o.glyph.at(0, y - o.at.y))
-                    flush = 1;
+                    flush = c != '-' ? 1 : flush;
+            for (int y = 0; y < o.glyph.height; ++y)
+                if (o.glyph.at(width - 1 - o.at.x, y) && o.at.y + y >= 0 && o.at.y + y < height)
+                    rightEdge[static_cast<std::size_t>(o.at.y + y + 1)] = true;
         }
-        // The face's point or, where the digit would lose a stroke beside
-        // it, a point one column wide and as many rows high as keeps it
-        // square (the lowest rows of the face's point).
+        auto touchesLeft = [&](const FaceGlyph &digit) {
+            for (int y = 0; y < digit.height; ++y) {
+                const int row = d.at.y + y;
+                if (digit.at(0, y) && row >= 0 && row < height &&
+                    (rightEdge[static_cast<std::size_t>(row)] || rightEdge[static_cast<std::size_t>(row + 1)] ||
+                     rightEdge[static_cast<std::size_t>(row + 2)]))
+                    return true;
+            }
+            return false;
+        };
+        // The face's point, or a point one column wide and at most two rows
+        // high (the lowest of the face's point).
         FaceGlyph thin = narrowTo(p.glyph, 1);
-        const int thinRows = std::max(1, (p.glyph.height + p.glyph.width - 1) / p.glyph.width);
+        const int thinRows = std::min(p.glyph.height, 2);
         const int dropped = thin.height - thinRows;
         thin.dots.erase(thin.dots.begin(), thin.dots.begin() + dropped);
         thin.height = thinRows;
@@ -526,35 +566,36 @@ struct CFontRasterizer::Impl {
             const FaceGlyph *point;
             int y;    // the point's top row
             int room; // columns left for the digit
+            int dx;   // the digit's first column
             FaceGlyph digit;
             bool apart;
         };
-        std::vector<Choice> choices;
-        for (const FaceGlyph *pt : {&p.glyph, static_cast<const FaceGlyph *>(&thin)}) {
-            if (pt == &thin && p.glyph.width == 1)
-                break;
-            Choice c{pt, pt == &thin ? p.at.y + dropped : p.at.y, width - pt->width - 1 - flush, d.glyph, false};
+        auto arrange = [&](const FaceGlyph *pt, int lead) {
+            Choice c{pt,   pt == &thin ? p.at.y + dropped : p.at.y, width - lead - pt->width - 1 - flush, lead, d.glyph,
+                     false};
             if (c.room >= 1 && c.digit.width > c.room)
                 c.digit = narrowTo(d.glyph, c.room);
             c.apart = c.room >= 1 && sameStrokes(d.glyph, c.digit);
-            choices.push_back(std::move(c));
-        }
-        std::stable_sort(choices.begin(), choices.end(),
-                         [](const Choice &a, const Choice &b) { return a.apart && !b.apart; });
-        const Choice &chosen = choices.front();
+            if (c.room >= 1)
+                c.dx = std::clamp(d.at.x, lead, lead + c.room - c.digit.width);
+            return c;
+        };
+        Choice chosen = arrange(thinPoint ? &thin : &p.glyph, 0);
+        if (chosen.dx == 0 && touchesLeft(chosen.digit))
+            chosen = arrange(chosen.point, 1);
         const FaceGlyph *point = chosen.point;
-        const int room = chosen.room;
         FaceGlyph digitInk = chosen.digit;
         out.apart = chosen.apart;
-        int dx = 0, px = width - point->width;
-        if (room >= 1) {
-            dx = std::max(0, std::min(d.at.x, room - digitInk.width));
+        out.given = std::max(0, d.glyph.width - digitInk.width);
+        int dx = chosen.dx, px = width - point->width;
+        if (chosen.room >= 1) {
             const int first = dx + digitInk.width + 1, free = width - flush - first;
             px = first + std::max(0, (free - point->width) / 2);
         } else {
             // No room at all: never shown by a display with decimals (the
             // compile refuses it); the digit gives way to the point.
             digitInk = narrowTo(d.glyph, std::max(width - point->width, 1));
+            dx = 0;
         }
         for (int y = 0; y < digitInk.height; ++y)
             for (int x = 0; x < digitInk.width; ++x)

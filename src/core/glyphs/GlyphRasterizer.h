@@ -99,6 +99,7 @@ struct DigitPoint {
     // white between the point and a following digit): false when the size
     // has no room for both.
     bool apart = false;
+    int given = 0; // columns the digit gave for the point
 };
 
 class CFontRasterizer {
