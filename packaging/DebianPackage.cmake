@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: `cpack -G DEB` in a build folder; scripts/package makes
 # one with Debian's build and hardening flags and without tests and benchmarks.
 

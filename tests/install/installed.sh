@@ -31,6 +31,12 @@ done
 # A package always carries the manual; a build only when it could make it.
 if [[ $source == *.deb ]] || [ -f "$source/bin/manual/index.html" ]; then
   [ -f "$prefix/share/doc/grix/manual/index.html" ] || fail "manual not installed"
+  # The doc-base file names the manual where this installation puts it
+  # (under /usr for the package, whatever prefix its build was configured with).
+  installed_prefix=$prefix
+  [[ $source == *.deb ]] && installed_prefix=${prefix#"$tmp/root"}
+  grep -qxF "Index: $installed_prefix/share/doc/grix/manual/index.html" "$prefix/share/doc-base/grix" ||
+    fail "doc-base names another manual: $(grep '^Index:' "$prefix/share/doc-base/grix")"
 fi
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$prefix/share/applications/org.grix.Grix.desktop" || fail "desktop entry"
