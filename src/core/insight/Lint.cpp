@@ -10,6 +10,7 @@
 #include "core/settings/ProjectSettings.h"
 #include "core/settings/RationSettings.h"
 #include "core/text/Fields.h"
+#include "core/text/Json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -496,7 +497,7 @@ std::string findingsToJson(const std::vector<Finding> &findings) {
                        {"picture", f.picture},
                        {"organ", f.organ},
                        {"message", f.message}});
-    return out.dump(2) + "\n";
+    return jsonText(out);
 }
 
 } // namespace grix
