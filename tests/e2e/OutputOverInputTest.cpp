@@ -84,7 +84,9 @@ TEST(OutputOverInput, DistinctFilesAndStandardStreamsAreWritten) {
     Finished piped =
         runToEnd({"/bin/sh", "-c", "\"$0\" --home \"$1\" load - -o - < \"$2\"", kCli, home.path, home.file("p.json")});
     EXPECT_EQ(piped.code, 0) << piped.err;
-    EXPECT_EQ(piped.out, slurp(home.file("p.grix")));
+    Finished loaded = runToEnd({kCli, "--home", home.path, "load", home.file("p.json"), "-o", home.file("q.grix")});
+    EXPECT_EQ(loaded.code, 0) << loaded.err;
+    EXPECT_EQ(piped.out, slurp(home.file("q.grix")));
     Finished compiled = runToEnd({kCli, "--home", home.path, "compile", home.file("p.grix"), "-o", home.file("p.bin"),
                                   "--listing", home.file("p.dx")});
     EXPECT_EQ(compiled.code, 0) << compiled.err;
