@@ -180,7 +180,7 @@ void CGRIXDoc::onFileNew() {
     setTitle();
 }
 
-bool CGRIXDoc::readInto(const std::string &path) {
+bool CGRIXDoc::readInto(const std::string &path, bool remember) {
     const std::string oldPath = projectPath;
     projectPath = path;
     ReadProjectInfo info;
@@ -193,7 +193,7 @@ bool CGRIXDoc::readInto(const std::string &path) {
     }
     screenIndex = info.screenIndex;
     deviceIndex = info.deviceIndex;
-    completeOpen();
+    completeOpen(remember);
     // A damaged ration or alarm record is kept as it is; the person hears of
     // it now rather than losing it at the next edit without a word.
     for (const std::string &notice : damagedSettingsNotices(*project_))
@@ -201,7 +201,7 @@ bool CGRIXDoc::readInto(const std::string &path) {
     return true;
 }
 
-void CGRIXDoc::completeOpen() {
+void CGRIXDoc::completeOpen(bool remember) {
     project_->currentPicture = 1;
     project_->loadOrganCount();
     modified = false;
@@ -217,8 +217,12 @@ void CGRIXDoc::completeOpen() {
     showScreenModel();
     showDevice();
     showCoordinate(-1, -1);
-    recentFiles.add(projectPath);
+    if (remember)
+        recentFiles.add(projectPath);
     setTitle();
+    // What killed saves left beside the project goes now.
+    const auto slash = projectPath.rfind('/');
+    removeStaleTemporaries(slash == std::string::npos ? "." : slash == 0 ? "/" : projectPath.substr(0, slash));
 }
 
 void CGRIXDoc::onFileOpen() {
@@ -268,6 +272,16 @@ void CGRIXDoc::openDropped(const QStringList &paths) {
 void CGRIXDoc::onClearRecent() { recentFiles.clear(); }
 
 void CGRIXDoc::openPath(const std::string &path) { readInto(path); }
+
+bool CGRIXDoc::openRecovered(const std::string &copyPath, const std::string &originalPath) {
+    if (!readInto(copyPath, false))
+        return false;
+    projectPath = originalPath;
+    modified = true;
+    refreshFlags();
+    setTitle();
+    return true;
+}
 
 bool CGRIXDoc::queryClose() {
     commitEdits();

@@ -82,6 +82,9 @@ public:
     void onSystemManage();
     // The command-line project: no prompt, no extension check.
     void openPath(const std::string &path);
+    // A recovery copy opened as the unsaved project at `projectPath` (empty:
+    // untitled); the copy is not remembered as a recent project.
+    bool openRecovered(const std::string &copyPath, const std::string &projectPath);
     // Project files dropped on the window: the first with a ".grix" name opens.
     void openDropped(const QStringList &paths);
     // Offers to save before the program ends; false keeps it running.
@@ -138,8 +141,8 @@ private:
     // After an undo or redo: the project is modified when the history moved.
     bool historyMoved(bool moved);
     bool saveTo(bool alwaysAsk, const QString &title);
-    bool readInto(const std::string &path);
-    void completeOpen();
+    bool readInto(const std::string &path, bool remember = true);
+    void completeOpen(bool remember);
     void setTitle();
 
     ProgramPaths paths_;
