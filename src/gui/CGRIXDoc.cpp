@@ -124,6 +124,19 @@ bool CGRIXDoc::saveTo(bool alwaysAsk, const QString &dialogTitle) {
         if (chosen.isEmpty())
             return false;
         projectPath = toLocal(withProjectExtension(chosen));
+    } else if (diskStamp_.exists && changedSince(diskStamp_, projectPath)) {
+        // Another program changed the file since: its work is not dropped without a word.
+        switch (prompter_.choose(window_,
+                                 QStringLiteral("工程文件 %1 在打开后已被其他程序修改。\n覆盖它, 那些修改将丢失。")
+                                     .arg(fromLocal(projectPath)),
+                                 {QStringLiteral("覆盖"), QStringLiteral("另存为"), QStringLiteral("取消")})) {
+        case 0:
+            break;
+        case 1:
+            return saveTo(true, QStringLiteral("另存为..."));
+        default:
+            return false;
+        }
     }
     project_->commitPicture();
     if (Status st = writeProject(projectPath, *project_); !st) {
@@ -132,6 +145,7 @@ bool CGRIXDoc::saveTo(bool alwaysAsk, const QString &dialogTitle) {
         prompter_.tell(window_, QString::fromStdString(st.message()));
         return false;
     }
+    diskStamp_ = stampFile(projectPath);
     modified = false;
     if (choose) // a project saved under a new name is a recent project at once
         recentFiles.add(projectPath);
@@ -174,6 +188,7 @@ void CGRIXDoc::onFileNew() {
         flags.alarmList = flags.download = true;
     flags.deletePicture = project_->pictureCount > 1;
     projectPath.clear();
+    diskStamp_ = {};
     newProjectPending = false;
     refreshFlags();
     emit projectReset();
@@ -191,6 +206,7 @@ bool CGRIXDoc::readInto(const std::string &path, bool remember) {
         projectPath = oldPath;
         return false;
     }
+    diskStamp_ = stampFile(path);
     screenIndex = info.screenIndex;
     deviceIndex = info.deviceIndex;
     completeOpen(remember);
@@ -277,6 +293,8 @@ bool CGRIXDoc::openRecovered(const std::string &copyPath, const std::string &ori
     if (!readInto(copyPath, false))
         return false;
     projectPath = originalPath;
+    // The file as it is now is what the person chose to take the copy over.
+    diskStamp_ = stampFile(originalPath);
     modified = true;
     refreshFlags();
     setTitle();

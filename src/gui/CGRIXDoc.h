@@ -4,6 +4,7 @@
 // unsaved work), the command-enable flags and the project-level commands.
 #include "core/app/Passphrase.h"
 #include "core/app/ProgramFiles.h"
+#include "core/io/FileStamp.h"
 #include "core/model/Project.h"
 #include "core/session/EditSession.h"
 #include "gui/CMruFile.h"
@@ -150,6 +151,8 @@ private:
     QWidget *window_ = nullptr;
     std::unique_ptr<CProject> project_;
     std::unique_ptr<EditSession> session_;
+    // The project file as this editor last read or wrote it.
+    FileStamp diskStamp_;
 };
 
 } // namespace grix::gui
