@@ -1,8 +1,47 @@
 #include "cli/CommandLine.h"
 
+#include "core/io/Files.h"
+
 #include <CLI/CLI.hpp>
 
+#include <iostream>
+#include <stdexcept>
+
 namespace grix::cli {
+
+namespace {
+
+// Thrown by a command's callback to stop the program with exit code 2 after
+// the message is printed.
+struct Refused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::vector<std::string> collect(const std::vector<const std::string *> &named,
+                                 const std::vector<std::function<std::vector<std::string>()>> &more) {
+    std::vector<std::string> paths;
+    for (const std::string *p : named)
+        paths.push_back(*p);
+    for (const auto &ask : more)
+        for (std::string &p : ask())
+            paths.push_back(std::move(p));
+    return paths;
+}
+
+void refuseOutputOverInput(const CommandFiles &files) {
+    std::vector<std::string> outputs = collect(files.outputs, files.moreOutputs);
+    if (outputs.empty())
+        return;
+    std::vector<std::string> inputs = collect(files.inputs, files.moreInputs);
+    if (files.common) {
+        std::vector<std::string> common = collect(files.common->inputs, files.common->moreInputs);
+        inputs.insert(inputs.end(), common.begin(), common.end());
+    }
+    if (auto clash = outputOverInput(inputs, outputs))
+        throw Refused(fileClashMessage(*clash));
+}
+
+} // namespace
 
 Arg &Arg::required() {
     option_->required();
@@ -29,12 +68,26 @@ Arg &Arg::excludes(const Arg &other) {
     return *this;
 }
 
+Arg &Arg::reads() {
+    if (path_)
+        files_->inputs.push_back(path_);
+    return *this;
+}
+
+Arg &Arg::writes() {
+    if (path_)
+        files_->outputs.push_back(path_);
+    return *this;
+}
+
 Command Command::subcommand(const std::string &name, const std::string &description) {
-    return Command(*app_->add_subcommand(name, description));
+    auto files = std::make_shared<CommandFiles>();
+    files->common = files_;
+    return Command(*app_->add_subcommand(name, description), std::move(files));
 }
 
 Arg Command::option(const std::string &name, std::string &value, const std::string &description) {
-    return Arg(app_->add_option(name, value, description));
+    return Arg(app_->add_option(name, value, description), files_.get(), &value);
 }
 
 Arg Command::option(const std::string &name, int &value, const std::string &description) {
@@ -53,7 +106,20 @@ Arg Command::flag(const std::string &name, bool &value, const std::string &descr
     return Arg(app_->add_flag(name, value, description));
 }
 
-void Command::callback(std::function<void()> run) { app_->callback(std::move(run)); }
+void Command::readsAlso(std::function<std::vector<std::string>()> paths) {
+    files_->moreInputs.push_back(std::move(paths));
+}
+
+void Command::writesAlso(std::function<std::vector<std::string>()> paths) {
+    files_->moreOutputs.push_back(std::move(paths));
+}
+
+void Command::callback(std::function<void()> run) {
+    app_->callback([files = files_, run = std::move(run)] {
+        refuseOutputOverInput(*files);
+        run();
+    });
+}
 
 CommandLine::CommandLine(const std::string &description, const std::string &version)
     : CommandLine(std::make_unique<CLI::App>(description), version) {}
@@ -80,6 +146,9 @@ std::optional<int> CommandLine::parse(int argc, char **argv) {
         // Usage errors exit with 2, like every other usage error of the tools.
         int rc = owned_->exit(e);
         return rc == 0 ? 0 : 2;
+    } catch (const Refused &e) {
+        std::cerr << e.what() << "\n";
+        return 2;
     }
     return std::nullopt;
 }

@@ -16,10 +16,25 @@ class Option;
 
 namespace grix::cli {
 
+// The files a command reads and writes: before the command runs, an output
+// that is the same file as one of its inputs (also through a link) stops it
+// with exit code 2, before anything is written.
+struct CommandFiles {
+    std::vector<const std::string *> inputs;
+    std::vector<const std::string *> outputs;
+    // Files named elsewhere (the libraries of the program directory, a
+    // listing written to a fixed place), asked for when the command runs.
+    std::vector<std::function<std::vector<std::string>()>> moreInputs;
+    std::vector<std::function<std::vector<std::string>()>> moreOutputs;
+    // The program's own, shared by every command.
+    std::shared_ptr<CommandFiles> common;
+};
+
 // One option or flag of a command, to set its rules on.
 class Arg {
 public:
-    explicit Arg(CLI::Option *option) : option_(option) {}
+    explicit Arg(CLI::Option *option, CommandFiles *files = nullptr, const std::string *path = nullptr)
+        : option_(option), files_(files), path_(path) {}
 
     Arg &required();
     // An integer value must lie in [min, max].
@@ -28,16 +43,22 @@ public:
     Arg &hidden();
     Arg &needs(const Arg &other);
     Arg &excludes(const Arg &other);
+    // The value names a file the command reads / writes.
+    Arg &reads();
+    Arg &writes();
 
 private:
     CLI::Option *option_;
+    CommandFiles *files_;
+    const std::string *path_;
 };
 
 // A program or one of its sub-commands. Names are as the parser takes them:
 // "-o,--output" for an option, a bare word for a positional argument.
 class Command {
 public:
-    explicit Command(CLI::App &app) : app_(&app) {}
+    explicit Command(CLI::App &app, std::shared_ptr<CommandFiles> files = std::make_shared<CommandFiles>())
+        : app_(&app), files_(std::move(files)) {}
 
     Command subcommand(const std::string &name, const std::string &description);
 
@@ -48,11 +69,18 @@ public:
     Arg option(const std::string &name, std::vector<std::string> &value, const std::string &description = {});
     Arg flag(const std::string &name, bool &value, const std::string &description);
 
-    // Runs when the command was given and its whole line parsed.
+    // Files the command reads or writes that no option names; for the program
+    // itself, files every command reads.
+    void readsAlso(std::function<std::vector<std::string>()> paths);
+    void writesAlso(std::function<std::vector<std::string>()> paths);
+
+    // Runs when the command was given and its whole line parsed, unless an
+    // output is one of the inputs.
     void callback(std::function<void()> run);
 
 protected:
     CLI::App *app_;
+    std::shared_ptr<CommandFiles> files_;
 };
 
 // The program's own command line, with --help and --version.

@@ -65,16 +65,24 @@ void registerCompileCommands(Command &app, GlobalOptions &global) {
     auto args = std::make_shared<CompileArgs>();
 
     auto check = app.subcommand("check", "Check and convert a project and print the compile log");
-    check.option("project", args->project, "Project file (.grix)").required();
+    check.option("project", args->project, "Project file (.grix)").required().reads();
     check.option("--syslib", args->syslib, "Use item INDEX of GRIX.slm as the system library");
     check.callback([&global, args] { global.exitCode = runCompile(global, *args, false); });
 
     auto compile = app.subcommand("compile", "Compile a project into its download image and listing");
-    compile.option("project", args->project, "Project file (.grix)").required();
+    compile.option("project", args->project, "Project file (.grix)").required().reads();
     compile.option("-o,--output", args->image, "Image file to write (the image length in bytes; - for standard output)")
-        .required();
-    compile.option("--listing", args->listing,
-                   "Structure listing to write (default: download.dx in the program directory; - for standard output)");
+        .required()
+        .writes();
+    compile
+        .option("--listing", args->listing,
+                "Structure listing to write (default: download.dx in the program directory; - for standard output)")
+        .writes();
+    compile.writesAlso([&global, args] {
+        if (!args->listing.empty())
+            return std::vector<std::string>{};
+        return std::vector<std::string>{ProgramPaths::inDirectory(resolveProgramDir(global.home)).downloadPath};
+    });
     compile.option("--syslib", args->syslib, "Use item INDEX of GRIX.slm as the system library");
     compile.callback([&global, args] { global.exitCode = runCompile(global, *args, true); });
 }

@@ -148,12 +148,15 @@ void registerDownloadCommands(Command &app, GlobalOptions &global) {
     auto args = std::make_shared<DownloadArgs>();
 
     auto send = app.subcommand("send", "Download an image file (as compiled) to a panel");
-    send.option("image", args->file, "Image file (- for standard input)").required();
+    send.option("image", args->file, "Image file (- for standard input)").required().reads();
     addLinkOptions(send, *args);
     send.callback([&global, args] { global.exitCode = runSend(global, *args); });
 
     auto download = app.subcommand("download", "Compile a project and download it to a panel");
-    download.option("project", args->file, "Project file (.grix)").required();
+    download.option("project", args->file, "Project file (.grix)").required().reads();
+    download.writesAlso([&global] {
+        return std::vector<std::string>{ProgramPaths::inDirectory(resolveProgramDir(global.home)).downloadPath};
+    });
     addLinkOptions(download, *args);
     download.option("--syslib", args->syslib,
                     "Use item INDEX of GRIX.slm as the system library (default: as GRIX.INI [SYSLIB] says)");

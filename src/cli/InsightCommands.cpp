@@ -87,20 +87,20 @@ void registerInsightCommands(Command &app, GlobalOptions &global) {
     auto options = std::make_shared<InsightOptions>();
 
     auto lint = app.subcommand("lint", "Look for faults the compile does not check (exit 1 when any is found)");
-    lint.option("project", options->project, "Project file (.grix)").required();
+    lint.option("project", options->project, "Project file (.grix)").required().reads();
     lint.flag("--json", options->json, "Print a JSON array of {code, severity, picture, organ, message}");
     lint.callback([&global, options] { global.exitCode = runLint(global, *options); });
 
     auto xref = app.subcommand("xref", "List every controller address the project uses, with each use");
-    xref.option("project", options->project, "Project file (.grix)").required();
+    xref.option("project", options->project, "Project file (.grix)").required().reads();
     auto json = xref.flag("--json", options->json, "Print a JSON array");
     auto csv = xref.flag("--csv", options->csv, "Print CSV");
     json.excludes(csv);
     xref.callback([&global, options] { global.exitCode = runXref(global, *options); });
 
     auto diff = app.subcommand("diff", "Show what changed between two projects (exit 1 when they differ)");
-    diff.option("old", options->project, "Project file (.grix)").required();
-    diff.option("new", options->other, "Project file (.grix)").required();
+    diff.option("old", options->project, "Project file (.grix)").required().reads();
+    diff.option("new", options->other, "Project file (.grix)").required().reads();
     diff.callback([&global, options] { global.exitCode = runDiff(global, *options); });
 }
 

@@ -92,14 +92,16 @@ void registerProjectCommands(Command &app, GlobalOptions &global) {
     auto options = std::make_shared<ProjectOptions>();
 
     auto dump = app.subcommand("dump", "Print a project file as JSON (UTF-8) on standard output");
-    dump.option("project", options->input, "Project file (.grix)").required();
+    dump.option("project", options->input, "Project file (.grix)").required().reads();
     dump.flag("--redact", options->redact,
               "Print the panel passphrase as **** (for git textconv; such a dump does not load back)");
     dump.callback([&global, options] { global.exitCode = runDump(global, *options); });
 
     auto load = app.subcommand("load", "Write a project file from its JSON form");
-    load.option("json", options->input, "JSON file as printed by dump (- for standard input)").required();
-    load.option("-o,--output", options->output, "Project file to write (.grix; - for standard output)").required();
+    load.option("json", options->input, "JSON file as printed by dump (- for standard input)").required().reads();
+    load.option("-o,--output", options->output, "Project file to write (.grix; - for standard output)")
+        .required()
+        .writes();
     load.callback([&global, options] { global.exitCode = runLoad(global, *options); });
 }
 

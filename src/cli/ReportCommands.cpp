@@ -84,9 +84,9 @@ int runReport(const GlobalOptions &global, const ReportOptions &o) {
 void registerReportCommands(Command &app, GlobalOptions &global) {
     auto options = std::make_shared<ReportOptions>();
     auto report = app.subcommand("report", "Write the project's commissioning report (HTML, optionally PDF)");
-    report.option("project", options->project, "Project file (.grix)").required();
-    report.option("-o,--output", options->html, "HTML file to write (- for standard output)").required();
-    report.option("--pdf", options->pdf, "Also write the report as PDF");
+    report.option("project", options->project, "Project file (.grix)").required().reads();
+    report.option("-o,--output", options->html, "HTML file to write (- for standard output)").required().writes();
+    report.option("--pdf", options->pdf, "Also write the report as PDF").writes();
     report.option("--syslib", options->syslib, "Item of GRIX.slm whose glyphs the panel holds");
     report.callback([&global, options] { global.exitCode = runReport(global, *options); });
 }

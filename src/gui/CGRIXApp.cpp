@@ -1,6 +1,7 @@
 #include "gui/CGRIXApp.h"
 
 #include "core/app/ProgramHome.h"
+#include "core/io/Files.h"
 
 #include "gui/CGRIXDoc.h"
 #include "gui/CGRIXView.h"
@@ -9,6 +10,8 @@
 #include "gui/CanvasPainter.h"
 #include "gui/FileAssociation.h"
 #include "gui/Texts.h"
+#include "gui/recovery/CRecoveryDlg.h"
+#include "gui/recovery/CRecoveryKeeper.h"
 
 #include <QApplication>
 #include <QFile>
@@ -29,6 +32,7 @@ CGRIXApp::~CGRIXApp() {
     if (frame_)
         frame_->hide();
     frame_.reset();
+    keeper_.reset();
     doc_.reset();
 }
 
@@ -102,6 +106,13 @@ int CGRIXApp::initInstance(const QStringList &arguments) {
         prompter_->tell(nullptr, QString::fromStdString(st.message()));
 
     doc_ = std::make_unique<CGRIXDoc>(paths, *prompter_);
+    // Temporary files of killed writers, in the program directory and among
+    // the recovery copies, go before anything is read there.
+    const std::string recovery = recoveryFolder();
+    removeStaleTemporaries(paths.programDir);
+    if (!recovery.empty())
+        removeStaleTemporaries(recovery);
+    keeper_ = std::make_unique<CRecoveryKeeper>(*doc_, recovery);
     frame_ = std::make_unique<CMainFrame>(*doc_);
     frame_->view()->setCommandLineFile(commandLineFile_);
     if (!screenshotPath_.isEmpty())
@@ -119,6 +130,8 @@ int CGRIXApp::initInstance(const QStringList &arguments) {
         frame_->view()->setZoom(zoom);
     if (dotView)
         frame_->view()->setDotView(true);
+    if (screenshotPath_.isEmpty() && !exitWhenShown_)
+        QTimer::singleShot(0, frame_.get(), [this] { offerRecovery(); });
     if (exitWhenShown_) {
         // For timing the start: once the window stands with the project
         // open, draw it once in full and end.
@@ -128,6 +141,21 @@ int CGRIXApp::initInstance(const QStringList &arguments) {
         });
     }
     return 0;
+}
+
+void CGRIXApp::offerRecovery() {
+    std::vector<RecoveryCopy> copies = orphanedCopies(keeper_->file().folder());
+    if (copies.empty())
+        return;
+    CRecoveryDlg dialog(std::move(copies), frame_.get());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const RecoveryCopy chosen = dialog.chosen();
+    if (!doc_->openRecovered(chosen.copyPath, chosen.projectPath))
+        return; // the copy stays for another try
+    // The copy changes hands: this editor's own copy first, then the old one goes.
+    keeper_->writeNow();
+    discardCopy(chosen);
 }
 
 void CGRIXApp::takeScreenshot() {

@@ -14,6 +14,7 @@ namespace grix::gui {
 class CGRIXDoc;
 class CMainFrame;
 class CPrompter;
+class CRecoveryKeeper;
 
 class CGRIXApp {
 public:
@@ -31,9 +32,12 @@ public:
     const std::string &commandLineFile() const { return commandLineFile_; }
     CGRIXDoc *document() const { return doc_.get(); }
     CMainFrame *frame() const { return frame_.get(); }
+    CRecoveryKeeper *recoveryKeeper() const { return keeper_.get(); }
 
 private:
     void takeScreenshot();
+    // The recovery copies whose editor is gone, offered once the window stands.
+    void offerRecovery();
 
     std::unique_ptr<CPrompter> ownPrompter_;
     QString screenshotPath_;
@@ -43,6 +47,7 @@ private:
     std::string commandLineFile_;
     std::unique_ptr<CGRIXDoc> doc_;
     std::unique_ptr<CMainFrame> frame_;
+    std::unique_ptr<CRecoveryKeeper> keeper_;
 };
 
 } // namespace grix::gui

@@ -124,6 +124,19 @@ bool CGRIXDoc::saveTo(bool alwaysAsk, const QString &dialogTitle) {
         if (chosen.isEmpty())
             return false;
         projectPath = toLocal(withProjectExtension(chosen));
+    } else if (diskStamp_.exists && changedSince(diskStamp_, projectPath)) {
+        // Another program changed the file since: its work is not dropped without a word.
+        switch (prompter_.choose(window_,
+                                 QStringLiteral("工程文件 %1 在打开后已被其他程序修改。\n覆盖它, 那些修改将丢失。")
+                                     .arg(fromLocal(projectPath)),
+                                 {QStringLiteral("覆盖"), QStringLiteral("另存为"), QStringLiteral("取消")})) {
+        case 0:
+            break;
+        case 1:
+            return saveTo(true, QStringLiteral("另存为..."));
+        default:
+            return false;
+        }
     }
     project_->commitPicture();
     if (Status st = writeProject(projectPath, *project_); !st) {
@@ -132,6 +145,7 @@ bool CGRIXDoc::saveTo(bool alwaysAsk, const QString &dialogTitle) {
         prompter_.tell(window_, QString::fromStdString(st.message()));
         return false;
     }
+    diskStamp_ = stampFile(projectPath);
     modified = false;
     if (choose) // a project saved under a new name is a recent project at once
         recentFiles.add(projectPath);
@@ -174,13 +188,14 @@ void CGRIXDoc::onFileNew() {
         flags.alarmList = flags.download = true;
     flags.deletePicture = project_->pictureCount > 1;
     projectPath.clear();
+    diskStamp_ = {};
     newProjectPending = false;
     refreshFlags();
     emit projectReset();
     setTitle();
 }
 
-bool CGRIXDoc::readInto(const std::string &path) {
+bool CGRIXDoc::readInto(const std::string &path, bool remember) {
     const std::string oldPath = projectPath;
     projectPath = path;
     ReadProjectInfo info;
@@ -191,9 +206,10 @@ bool CGRIXDoc::readInto(const std::string &path) {
         projectPath = oldPath;
         return false;
     }
+    diskStamp_ = stampFile(path);
     screenIndex = info.screenIndex;
     deviceIndex = info.deviceIndex;
-    completeOpen();
+    completeOpen(remember);
     // A damaged ration or alarm record is kept as it is; the person hears of
     // it now rather than losing it at the next edit without a word.
     for (const std::string &notice : damagedSettingsNotices(*project_))
@@ -201,7 +217,7 @@ bool CGRIXDoc::readInto(const std::string &path) {
     return true;
 }
 
-void CGRIXDoc::completeOpen() {
+void CGRIXDoc::completeOpen(bool remember) {
     project_->currentPicture = 1;
     project_->loadOrganCount();
     modified = false;
@@ -217,8 +233,12 @@ void CGRIXDoc::completeOpen() {
     showScreenModel();
     showDevice();
     showCoordinate(-1, -1);
-    recentFiles.add(projectPath);
+    if (remember)
+        recentFiles.add(projectPath);
     setTitle();
+    // What killed saves left beside the project goes now.
+    const auto slash = projectPath.rfind('/');
+    removeStaleTemporaries(slash == std::string::npos ? "." : slash == 0 ? "/" : projectPath.substr(0, slash));
 }
 
 void CGRIXDoc::onFileOpen() {
@@ -268,6 +288,18 @@ void CGRIXDoc::openDropped(const QStringList &paths) {
 void CGRIXDoc::onClearRecent() { recentFiles.clear(); }
 
 void CGRIXDoc::openPath(const std::string &path) { readInto(path); }
+
+bool CGRIXDoc::openRecovered(const std::string &copyPath, const std::string &originalPath) {
+    if (!readInto(copyPath, false))
+        return false;
+    projectPath = originalPath;
+    // The file as it is now is what the person chose to take the copy over.
+    diskStamp_ = stampFile(originalPath);
+    modified = true;
+    refreshFlags();
+    setTitle();
+    return true;
+}
 
 bool CGRIXDoc::queryClose() {
     commitEdits();

@@ -4,6 +4,7 @@
 // unsaved work), the command-enable flags and the project-level commands.
 #include "core/app/Passphrase.h"
 #include "core/app/ProgramFiles.h"
+#include "core/io/FileStamp.h"
 #include "core/model/Project.h"
 #include "core/session/EditSession.h"
 #include "gui/CMruFile.h"
@@ -82,6 +83,9 @@ public:
     void onSystemManage();
     // The command-line project: no prompt, no extension check.
     void openPath(const std::string &path);
+    // A recovery copy opened as the unsaved project at `projectPath` (empty:
+    // untitled); the copy is not remembered as a recent project.
+    bool openRecovered(const std::string &copyPath, const std::string &projectPath);
     // Project files dropped on the window: the first with a ".grix" name opens.
     void openDropped(const QStringList &paths);
     // Offers to save before the program ends; false keeps it running.
@@ -138,8 +142,8 @@ private:
     // After an undo or redo: the project is modified when the history moved.
     bool historyMoved(bool moved);
     bool saveTo(bool alwaysAsk, const QString &title);
-    bool readInto(const std::string &path);
-    void completeOpen();
+    bool readInto(const std::string &path, bool remember = true);
+    void completeOpen(bool remember);
     void setTitle();
 
     ProgramPaths paths_;
@@ -147,6 +151,8 @@ private:
     QWidget *window_ = nullptr;
     std::unique_ptr<CProject> project_;
     std::unique_ptr<EditSession> session_;
+    // The project file as this editor last read or wrote it.
+    FileStamp diskStamp_;
 };
 
 } // namespace grix::gui

@@ -2,6 +2,7 @@
 
 #include "gui/Texts.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
 
 namespace grix::gui {
@@ -10,6 +11,17 @@ QMessageBox::StandardButton CDialogPrompter::ask(QWidget *parent, const QString 
                                                  QMessageBox::StandardButtons buttons) {
     QMessageBox box(icon, messageCaption(), text, buttons, parent);
     return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+int CPrompter::choose(QWidget *parent, const QString &text, const QStringList &buttons) {
+    QMessageBox box(QMessageBox::Warning, messageCaption(), text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton *> added;
+    for (qsizetype i = 0; i < buttons.size(); ++i)
+        added << box.addButton(buttons[i], i + 1 == buttons.size() ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    if (!added.isEmpty())
+        box.setEscapeButton(added.constLast());
+    box.exec();
+    return static_cast<int>(added.indexOf(box.clickedButton()));
 }
 
 namespace {

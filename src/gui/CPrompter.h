@@ -3,6 +3,7 @@
 // prompter, so that the lifecycle can be driven without a person at the screen.
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -20,6 +21,10 @@ public:
     // Asks before overwriting; empty when cancelled.
     virtual QString saveFileName(QWidget *parent, const QString &title, const QString &initialName,
                                  const QString &filter) = 0;
+
+    // A message box with these buttons (the last one is Escape's); returns
+    // the index of the button pressed, -1 when the box was closed.
+    virtual int choose(QWidget *parent, const QString &text, const QStringList &buttons);
 
     void tell(QWidget *parent, const QString &text) { ask(parent, text, QMessageBox::Warning, QMessageBox::Ok); }
 };

@@ -1,6 +1,7 @@
 // The editor program.
 #include "gui/CGRIXApp.h"
 #include "gui/FileAssociation.h"
+#include "gui/recovery/CRecoveryKeeper.h"
 
 #include <QApplication>
 
@@ -52,5 +53,7 @@ int main(int argc, char **argv) {
     grix::gui::CGRIXApp app;
     if (int rc = app.initInstance(arguments); rc != 0)
         return rc;
+    // SIGTERM and SIGHUP keep the unsaved work as a recovery copy.
+    app.recoveryKeeper()->catchQuitSignals();
     return QApplication::exec();
 }

@@ -547,7 +547,8 @@ void StyleDialogsTest::deletionChangesBothFilesOrNeither() {
     QCOMPARE(readBytes(p.dir.file("lamp.lib")), lampBefore);
     QCOMPARE(readBytes(p.dir.file("style.lib")), indexBefore);
     QVERIFY(!QFile::exists(p.path(QStringLiteral("temp.lib"))));
-    QCOMPARE(QDir(p.path(QString())).entryList(QDir::Files).filter(QStringLiteral(".tmp")), QStringList());
+    QCOMPARE(QDir(p.path(QString())).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".grix-tmp.")),
+             QStringList());
 }
 
 QTEST_MAIN(StyleDialogsTest)

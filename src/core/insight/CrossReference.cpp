@@ -1,4 +1,5 @@
 #include "core/insight/CrossReference.h"
+#include "core/text/Json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -83,7 +84,7 @@ std::string xrefToJson(const std::vector<XrefRow> &rows) {
                        {"access", r.access},
                        {"units", r.units},
                        {"first", r.first}});
-    return out.dump(2) + "\n";
+    return jsonText(out);
 }
 
 std::string xrefToCsv(const std::vector<XrefRow> &rows) {

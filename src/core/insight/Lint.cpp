@@ -12,6 +12,7 @@
 #include "core/settings/RationSettings.h"
 #include "core/text/Fields.h"
 #include "core/text/Gbk.h"
+#include "core/text/Json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -535,7 +536,7 @@ std::string findingsToJson(const std::vector<Finding> &findings) {
                        {"picture", f.picture},
                        {"organ", f.organ},
                        {"message", f.message}});
-    return out.dump(2) + "\n";
+    return jsonText(out);
 }
 
 } // namespace grix

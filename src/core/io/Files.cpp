@@ -5,7 +5,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +20,34 @@ std::string folderOf(const std::string &path) {
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+constexpr std::string_view kTempMark = ".grix-tmp.";
+
+// ".NAME.grix-tmp.PID.XXXXXX" for mkstemp, NAME shortened (at a character
+// boundary) so that the whole fits the longest name the folder takes.
+std::string temporaryTemplate(const std::string &file) {
+    const std::string folder = folderOf(file);
+    const auto slash = file.rfind('/');
+    std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (nameMax <= 0)
+        nameMax = NAME_MAX;
+    const std::string tail = std::string(kTempMark) + std::to_string(::getpid()) + ".XXXXXX";
+    const std::size_t room = static_cast<std::size_t>(std::max<long>(nameMax, 64)) - 1 - tail.size();
+    if (name.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut; // not inside a UTF-8 character
+        name.resize(cut);
+    }
+    return (slash == std::string::npos ? std::string() : file.substr(0, slash + 1)) + "." + name + tail;
+}
+
+bool running(long pid) {
+    if (pid <= 0)
+        return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 std::string tooLarge(const std::string &path, std::size_t size, SizeLimit limit) {
@@ -146,6 +176,27 @@ bool fileExists(const std::string &path) {
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool sameFile(const std::string &a, const std::string &b) {
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+std::optional<FileClash> outputOverInput(const std::vector<std::string> &inputs,
+                                         const std::vector<std::string> &outputs) {
+    auto isFile = [](const std::string &path) { return !path.empty() && path != "-"; };
+    for (const std::string &out : outputs)
+        for (const std::string &in : inputs)
+            if (isFile(out) && isFile(in) && sameFile(out, in))
+                return FileClash{out, in};
+    return std::nullopt;
+}
+
+std::string fileClashMessage(const FileClash &clash) {
+    return clash.output + " 与输入文件 " + clash.input + " 是同一个文件, 不能写入 (未写入任何文件)";
+}
+
 Result<OutputTarget> resolveOutput(const std::string &path) {
     using R = Result<OutputTarget>;
     OutputTarget out;
@@ -187,7 +238,8 @@ Result<std::string> prepareReplacement(const std::string &path, std::string_view
     if (target->kind == OutputTarget::Stream)
         return R::failure(path + " 不是普通文件, 不能替换");
     const std::string &file = target->path;
-    std::string temp = file + ".tmpXXXXXX";
+    removeStaleTemporaries(folderOf(file));
+    std::string temp = temporaryTemplate(file);
     int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return R::failure(fileErrorMessage("无法创建文件", path, errno));
@@ -245,6 +297,45 @@ Status commitReplacement(const std::string &prepared, const std::string &path) {
 }
 
 void discardReplacement(const std::string &prepared) { ::unlink(prepared.c_str()); }
+
+bool isTemporaryName(std::string_view fileName, long *writer) {
+    if (!fileName.starts_with('.'))
+        return false;
+    const auto mark = fileName.rfind(kTempMark);
+    if (mark == std::string_view::npos)
+        return false;
+    std::string_view rest = fileName.substr(mark + kTempMark.size());
+    const auto dot = rest.find('.');
+    if (dot == 0 || dot == std::string_view::npos || rest.size() - dot - 1 != 6)
+        return false;
+    long pid = 0;
+    for (char c : rest.substr(0, dot)) {
+        if (c < '0' || c > '9' || pid > 100000000)
+            return false;
+        pid = pid * 10 + (c - '0');
+    }
+    if (writer)
+        *writer = pid;
+    return true;
+}
+
+unsigned removeStaleTemporaries(const std::string &folder) {
+    DIR *dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    unsigned removed = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        long writer = 0;
+        if (!isTemporaryName(entry->d_name, &writer) || running(writer))
+            continue;
+        const std::string path = folder + "/" + entry->d_name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
 
 Status writeFileAtomic(const std::string &path, std::string_view bytes, FileAccess access) {
     auto target = resolveOutput(path);

@@ -12,8 +12,10 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace grix {
 
@@ -61,6 +63,21 @@ Status writeFileAtomic(const std::string &path, std::string_view bytes, FileAcce
 Status writeOutput(const std::string &path, std::string_view bytes);
 bool fileExists(const std::string &path);
 
+// Whether two paths name one existing file: the same device and inode, so a
+// symbolic link or a hard link to a file is that file.
+bool sameFile(const std::string &a, const std::string &b);
+
+// The first output (of `outputs`) that is the same file as one of `inputs`,
+// with that input; "-" (a standard stream) and empty paths are no files.
+struct FileClash {
+    std::string output;
+    std::string input;
+};
+std::optional<FileClash> outputOverInput(const std::vector<std::string> &inputs,
+                                         const std::vector<std::string> &outputs);
+// "OUT 与输入文件 IN 是同一个文件, 不能写入 (未写入任何文件)".
+std::string fileClashMessage(const FileClash &clash);
+
 // What a path names for a writer: the file the bytes end up in, after
 // following symbolic links (a link to a missing file names that file).
 struct OutputTarget {
@@ -79,6 +96,16 @@ Result<std::string> prepareReplacement(const std::string &path, std::string_view
                                        FileAccess access = FileAccess::Shared);
 Status commitReplacement(const std::string &prepared, const std::string &path);
 void discardReplacement(const std::string &prepared);
+
+// Temporary files of a replacement are named ".NAME.grix-tmp.PID.XXXXXX"
+// beside the file NAME (NAME cut short so that the name fits the folder's
+// longest file name), PID being the writer's process. One a killed writer
+// left behind is removed by the next replacement in that folder and when the
+// editor starts.
+bool isTemporaryName(std::string_view fileName, long *writer = nullptr);
+// Removes the temporary files in `folder` whose writer is no longer running;
+// returns how many.
+unsigned removeStaleTemporaries(const std::string &folder);
 
 // The message the program shows for a failed file operation: the system's
 // error text with the path, e.g. "无法打开文件 /x/y.lib: No such file or directory".

@@ -4,6 +4,7 @@
 #include "core/model/Organs.h"
 #include "core/model/ProjectFile.h"
 #include "core/text/Gbk.h"
+#include "core/text/Json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -146,7 +147,7 @@ Result<std::string> projectToJson(const CProject &project) {
         pictures.push_back(pic);
     }
     root["pictures"] = pictures;
-    return root.dump(2) + "\n";
+    return jsonText(root);
 }
 
 Result<std::unique_ptr<CProject>> projectFromJson(std::string_view text) {

@@ -48,15 +48,13 @@ struct Figures {
     unsigned torn = 0;        // neither version, or not readable
 };
 
-// Removes the temporary files a killed write leaves; returns how many.
-unsigned removeLeftovers(const std::string &dir, const std::string &target) {
-    unsigned n = 0;
-    const std::string prefix = std::filesystem::path(target).filename().string() + ".tmp";
+// Removes the temporary files a killed write leaves, the way the program
+// does at its next write or start; returns how many there were. Nothing that
+// looks temporary may stay.
+unsigned removeLeftovers(const std::string &dir) {
+    const unsigned n = removeStaleTemporaries(dir);
     for (const auto &entry : std::filesystem::directory_iterator(dir))
-        if (entry.path().filename().string().rfind(prefix, 0) == 0) {
-            std::filesystem::remove(entry.path());
-            ++n;
-        }
+        EXPECT_FALSE(isTemporaryName(entry.path().filename().string())) << entry.path() << " stayed";
     return n;
 }
 
@@ -96,7 +94,7 @@ Figures killRepeatedly(const std::string &dir, const Subject &s, unsigned kills,
             ++f.torn;
             ADD_FAILURE() << s.name << ": kill " << k << " left a file that is neither version";
         }
-        if (removeLeftovers(dir, s.path) > 0)
+        if (removeLeftovers(dir) > 0)
             ++f.duringWrite;
     }
     return f;

@@ -34,15 +34,6 @@ std::string linkText(const std::string &path) {
     return n < 0 ? std::string() : std::string(buf, static_cast<std::size_t>(n));
 }
 
-// The folder's entries: a writer must leave no temporary file behind.
-std::vector<std::string> entries(const std::string &dir) {
-    std::vector<std::string> names;
-    for (const auto &e : std::filesystem::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A pseudo-terminal in raw mode: the device the writer is given is its slave.
 struct Pty {
     PanelPty pty;

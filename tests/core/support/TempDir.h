@@ -2,6 +2,7 @@
 // A fresh temporary directory per test, removed afterwards.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace grix::test {
 
@@ -21,5 +22,7 @@ private:
 
 std::string slurp(const std::string &path);
 void spit(const std::string &path, const std::string &bytes);
+// The names in a folder, sorted.
+std::vector<std::string> entries(const std::string &dir);
 
 } // namespace grix::test

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -126,6 +127,9 @@ ProgramDir::ProgramDir() {
 std::string ProgramDir::dir() const { return tmp_.path().toStdString() + "/"; }
 
 Program::Program() {
+    // Recovery copies of this program stay in its own directory: none of
+    // another test is offered, none of this one is left to the user.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(dir.path(QStringLiteral("state"))));
     if (app.initInstance({QStringLiteral("--home"), QString::fromStdString(dir.dir())}) != 0)
         qFatal("start-up failed");
 }
