@@ -450,11 +450,12 @@ void SecondDayTest::alarmStartRuleNamesTheDevice() {
 void SecondDayTest::alarmJumpFaultNamesTheDevice() {
     Person u(withShippedStyles());
     u.newProject(2); // 西门子S7
-    // A function key that jumps to the alarm picture, chosen on its panel.
+    // A function key that jumps to the alarm picture: the panel no longer
+    // offers it, so it comes from an older file.
     u.place(3, QPoint(20, 20));
     QTest::mouseClick(child<QRadioButton>(&u.view(), controlName(Control::JumpRadio)), Qt::LeftButton); // 画面跳转
-    QTest::mouseClick(child<QRadioButton>(&u.view(), controlName(Control::JumpAlarmRadio)), Qt::LeftButton); // 报警画面
-    QCOMPARE(getField(u.doc().project().current()[1], functionKey::jumpKind), 1);
+    setField(u.doc().project().current()[1], functionKey::jumpKind, 1);
+    u.doc().edited("from an older file", kOrgansChanged);
     // The key gets a style of the key library through "按键样式".
     auto watcher = grix::test::onNextModal([&](QWidget *dialog) {
         u.clickRow(child<QTreeWidget>(dialog, "styleList"), 0);
