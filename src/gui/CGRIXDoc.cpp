@@ -45,6 +45,7 @@ void CGRIXDoc::setTitle() { emit titleChanged(title()); }
 void CGRIXDoc::writeHideTip() { (void)GrixSettings(paths_.iniPath).setHideTip(hideTip); }
 
 void CGRIXDoc::setModified() {
+    session_->forgetSaved(); // no step of the history leads back to the file
     modified = true;
     refreshFlags();
 }
@@ -52,7 +53,7 @@ void CGRIXDoc::setModified() {
 void CGRIXDoc::edited(const std::string &label, Changes changes, EditScope scope, const std::vector<int> &origin,
                       const std::string &mergeKey) {
     if (session_->record(label, changes, scope, origin, mergeKey))
-        modified = true;
+        modified = !session_->atSaved();
     else
         session_->announce(changes); // the views follow even when the bytes did not change
     refreshFlags();
@@ -60,6 +61,7 @@ void CGRIXDoc::edited(const std::string &label, Changes changes, EditScope scope
 
 void CGRIXDoc::restartHistory(bool clearClipboard) {
     session_->reset();
+    session_->forgetSaved();
     if (clearClipboard)
         session_->clipboard.clear();
     modified = true;
@@ -72,7 +74,7 @@ bool CGRIXDoc::redo() { return historyMoved(session_->redo()); }
 
 bool CGRIXDoc::historyMoved(bool moved) {
     if (moved) {
-        modified = true;
+        modified = !session_->atSaved();
         refreshFlags();
     }
     return moved;
@@ -138,7 +140,8 @@ bool CGRIXDoc::saveTo(bool alwaysAsk, const QString &dialogTitle) {
             return false;
         }
     }
-    project_->commitPicture();
+    // What a person has selected or is typing stays as it is.
+    storeOrganCount(*project_);
     if (Status st = writeProject(projectPath, *project_); !st) {
         // The title already names the path the user chose.
         setTitle();
@@ -147,6 +150,7 @@ bool CGRIXDoc::saveTo(bool alwaysAsk, const QString &dialogTitle) {
     }
     diskStamp_ = stampFile(projectPath);
     modified = false;
+    session_->markSaved();
     if (choose) // a project saved under a new name is a recent project at once
         recentFiles.add(projectPath);
     refreshFlags();
@@ -160,7 +164,9 @@ bool CGRIXDoc::onFileSaveAs() { return saveTo(true, QStringLiteral("另存为...
 
 void CGRIXDoc::resetForNewProject() {
     project_->initialise();
+    project_->renumberPictures(); // the only picture: ∧ and ∨ stay on it
     session_->reset();
+    session_->forgetSaved();
     projectOpen = true;
     modified = true;
     emit projectReset();

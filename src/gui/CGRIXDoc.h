@@ -139,7 +139,8 @@ private:
     // Returns false when the command must stop: the user cancelled, or asked
     // to save and the save did not happen.
     bool offerSave(const QString &text);
-    // After an undo or redo: the project is modified when the history moved.
+    // After an undo or redo: the project is modified unless the history is
+    // back where the file was saved.
     bool historyMoved(bool moved);
     bool saveTo(bool alwaysAsk, const QString &title);
     bool readInto(const std::string &path, bool remember = true);

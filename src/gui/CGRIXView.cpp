@@ -163,7 +163,8 @@ CGRIXView::CGRIXView(CGRIXDoc &doc, CMainFrame &frame, QWidget *parent) : QWidge
     canvasFrame_->setWidget(canvas_);
     auto *propertyArea = new QWidget(centreSplitter_);
     propertyArea->setObjectName(QStringLiteral("propertyArea"));
-    propertyArea->setMinimumHeight(240);
+    // The area is as tall as the property group, which grows with a panel
+    // that needs more room.
     propertyGroup_ = new QGroupBox(QStringLiteral("属性区"), propertyArea);
     propertyGroup_->setObjectName(QStringLiteral("propertyGroup"));
     propertyGroup_->setFixedSize(438, 240);
@@ -206,11 +207,6 @@ CGRIXView::CGRIXView(CGRIXDoc &doc, CMainFrame &frame, QWidget *parent) : QWidge
         if (doc_.projectOpen)
             commitPanelEdits();
     });
-    connect(panel_, &CPropertyPanel::pictureDescriptionChanged, this, [this] {
-        const CProject &p = doc_.project();
-        if (QTreeWidgetItem *row = pictureList_->topLevelItem(p.currentPicture - 1))
-            row->setText(1, pictureRowDescription(p, p.currentPicture));
-    });
     organGroup_ = new QGroupBox(QStringLiteral("元件列表"), viewSplitter_);
     organGroup_->setObjectName(QStringLiteral("organGroup"));
     // A third column tells organs of one type apart (text, address, key).
@@ -236,8 +232,8 @@ CGRIXView::CGRIXView(CGRIXDoc &doc, CMainFrame &frame, QWidget *parent) : QWidge
             requestOrganMenu(organList_->viewport()->mapToGlobal(at));
     });
     canvas_->setMouseTracking(true);
-    canvas_->setFocusPolicy(Qt::ClickFocus);
-    qApp->installEventFilter(this); // canvas mouse and window keys; removed with the view
+    canvas_->setFocusPolicy(Qt::StrongFocus); // Tab reaches it: the keyboard alone edits
+    qApp->installEventFilter(this);           // canvas mouse and window keys; removed with the view
     for (int command : {ID_EDIT_UNDO, ID_EDIT_REDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_DELETE_ORGAN,
                         ID_SELECT_ALL, ID_SELECT_NONE, ID_ALIGN_LEFT, ID_ALIGN_RIGHT, ID_ALIGN_TOP, ID_ALIGN_BOTTOM,
                         ID_TO_FRONT, ID_FORWARD, ID_BACKWARD, ID_TO_BACK})
@@ -404,6 +400,8 @@ void CGRIXView::restoreWindowState() {
     const QPoint at(ini.readInt(kWindowSection, "X", 0), ini.readInt(kWindowSection, "Y", 0));
     if (width >= 200 && height >= 150 && width <= 20000 && height <= 20000)
         placeOnDesktop(frame_, QRect(at, QSize(width, height)), hasPosition);
+    if (ini.readInt(kWindowSection, "MAXIMIZED", 0) == 1)
+        frame_.setWindowState(frame_.windowState() | Qt::WindowMaximized);
     if (const QList<int> sizes = splitSizes(ini.readString(kWindowSection, "PANES"), 3); !sizes.isEmpty())
         viewSplitter_->setSizes(sizes);
     if (const QList<int> sizes = splitSizes(ini.readString(kWindowSection, "CANVAS"), 2); !sizes.isEmpty())
@@ -418,10 +416,14 @@ void CGRIXView::saveWindowState() const {
     const GrixSettings settings(doc_.iniPath());
     const ProfileFile &ini = settings.file();
     // Settings that cannot be written are simply not remembered.
-    (void)ini.writeInt(kWindowSection, "WIDTH", frame_.width());
-    (void)ini.writeInt(kWindowSection, "HEIGHT", frame_.height());
-    (void)ini.writeInt(kWindowSection, "X", frame_.x());
-    (void)ini.writeInt(kWindowSection, "Y", frame_.y());
+    // The content's rectangle as it is when not maximised (the frame is the
+    // window manager's), and whether it is maximised.
+    const QRect normal = frame_.isMaximized() || frame_.isFullScreen() ? frame_.normalGeometry() : frame_.geometry();
+    (void)ini.writeInt(kWindowSection, "WIDTH", normal.width());
+    (void)ini.writeInt(kWindowSection, "HEIGHT", normal.height());
+    (void)ini.writeInt(kWindowSection, "X", normal.x());
+    (void)ini.writeInt(kWindowSection, "Y", normal.y());
+    (void)ini.writeInt(kWindowSection, "MAXIMIZED", frame_.isMaximized() ? 1 : 0);
     (void)ini.writeString(kWindowSection, "PANES", joinSizes(viewSplitter_->sizes()).toStdString());
     (void)ini.writeString(kWindowSection, "CANVAS", joinSizes(centreSplitter_->sizes()).toStdString());
     (void)ini.writeInt(kWindowSection, "ZOOM", zoom_);
@@ -753,6 +755,10 @@ void CGRIXView::onChanged(unsigned changes) {
     } else if (changes & kSelectionChanged) {
         syncOrganListRows();
     }
+    // The current picture's description: typed, undone or redone (a change
+    // of record bytes, 0, as much as of organs).
+    if (QTreeWidgetItem *row = pictureList_->topLevelItem(p.currentPicture - 1))
+        row->setText(1, pictureRowDescription(p, p.currentPicture));
     if (changes & (kOrgansChanged | kPictureSwitched | kPictureListChanged))
         loadPictureBitmaps(bitmaps_, p, doc_.paths().programDir);
     if (changes & (kOrgansChanged | kSelectionChanged | kPictureSwitched | kPictureListChanged))

@@ -175,6 +175,9 @@ private:
     bool dirty_ = true;
     bool grid_ = true;
     int drawingTool_ = 7;
+    // Where Return places the armed tool's organ (canvas pixels); the arrows
+    // move it a grid step.
+    QPoint keyCursor_;
     int cursorMode_ = 7;
     bool buttonDown_ = false;
     bool dragging_ = false;

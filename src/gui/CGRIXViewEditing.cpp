@@ -107,7 +107,11 @@ void CGRIXView::selectTool(int tool) {
     drawingTool_ = tool;
     setCursorMode(tool);
     if (tool != 7 && doc_.projectOpen) {
-        state_.newOrganOutline = newOrganOutline(widgetToCanvas(canvas_->mapFromGlobal(QCursor::pos())));
+        // The keyboard cursor starts under the pointer, or at the corner
+        // when the pointer is off the canvas.
+        const QPoint pointer = widgetToCanvas(canvas_->mapFromGlobal(QCursor::pos()));
+        keyCursor_ = onCanvas(pointer) ? pointer : QPoint(0, 0);
+        state_.newOrganOutline = newOrganOutline(keyCursor_);
         selectNone(p);
         syncOrganListRows();
         if (panel_->showsOrgan())
@@ -421,6 +425,25 @@ bool CGRIXView::filterKey(QKeyEvent *event) {
     if (mods == Qt::NoModifier && key == Qt::Key_Escape && drawingTool_ != 7) {
         selectTool(7); // Esc puts an armed tool down
         return true;
+    }
+    if (mods == Qt::NoModifier && organKeys && drawingTool_ != 7) {
+        // An armed tool: the arrows move the keyboard cursor on the grid,
+        // Return places the organ there.
+        const ActiveScreen &s = p.screen;
+        const int step = std::max(1, static_cast<int>(static_cast<float>(s.minSpacing) * s.scale));
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            placeOrgan(keyCursor_);
+            return true;
+        }
+        const int dx = key == Qt::Key_Left ? -step : key == Qt::Key_Right ? step : 0;
+        const int dy = key == Qt::Key_Up ? -step : key == Qt::Key_Down ? step : 0;
+        if (dx != 0 || dy != 0) {
+            if (const QPoint moved = keyCursor_ + QPoint(dx, dy); onCanvas(moved))
+                keyCursor_ = moved;
+            state_.newOrganOutline = newOrganOutline(keyCursor_);
+            markDirty();
+            return true;
+        }
     }
     // Delete also deletes the organs selected in the organ list.
     if (mods == Qt::NoModifier && key == Qt::Key_Delete && focus == organList_) {

@@ -32,15 +32,18 @@ QRect availableAround(const QWidget &window, QPoint at) {
 void placeOnDesktop(QWidget &window, QRect remembered, bool hasPosition) {
     // The decorations the window manager adds (none until it has framed the window).
     const QSize decoration = window.frameGeometry().size() - window.size();
-    const QPoint topLeft = hasPosition ? remembered.topLeft() : window.frameGeometry().topLeft();
+    // From the frame's corner to the content's: the title bar and the border.
+    const QPoint inset = window.geometry().topLeft() - window.frameGeometry().topLeft();
+    const QPoint topLeft = hasPosition ? remembered.topLeft() - inset : window.frameGeometry().topLeft();
     const QRect available = availableAround(window, topLeft + QPoint(remembered.width(), remembered.height()) / 2);
     if (available.isEmpty()) {
         window.resize(remembered.size());
         return;
     }
     const QRect outer = fitOnDesktop(QRect(topLeft, remembered.size() + decoration), available);
-    window.resize(outer.size() - decoration);
-    window.move(outer.topLeft());
+    // The content's rectangle: move() would place the frame where the
+    // window manager has not framed the window yet.
+    window.setGeometry(QRect(outer.topLeft() + inset, outer.size() - decoration));
 }
 
 namespace {

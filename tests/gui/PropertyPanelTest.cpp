@@ -272,8 +272,9 @@ void PropertyPanelTest::numericEditsFilterAndWrite_data() {
     // The up and down targets follow the picture order: shown, not typed.
     QTest::newRow("up picture: shown only") << 7 << Control::UpPictureEdit << "70"
                                             << "1" << 0 << 2 << "";
+    // A new project's only picture leads down to itself.
     QTest::newRow("down picture: shown only") << 7 << Control::DownPictureEdit << "3"
-                                              << "2" << 2 << 2 << "";
+                                              << "1" << 2 << 2 << "";
 }
 
 void PropertyPanelTest::numericEditsFilterAndWrite() {
@@ -660,13 +661,15 @@ void PropertyPanelTest::functionKeyFunctionsAndKeys() {
     QCOMPARE(b.combo(Control::ByteVariableCombo)->count(), 2); // writable byte variables only
     b.type(Control::SetValueEdit, "250");
     QCOMPARE(text(r, functionKey::setValue), std::string("00c8"));
-    // Jump: resource group hidden, alarm picture disables the picture number.
+    // Jump: resource group hidden; the alarm picture, which every compile
+    // refuses, is not offered.
     b.button(Control::JumpRadio)->click();
     QVERIFY(!b.panel->findChild<QWidget *>(controlName(Control::ResourceGroup))->isVisibleTo(b.panel));
     QVERIFY(b.edit(Control::JumpPictureEdit)->isVisibleTo(b.panel));
     b.button(Control::JumpAlarmRadio)->click();
-    QCOMPARE(text(r, functionKey::jumpKind), std::string("1"));
-    QVERIFY(!b.edit(Control::JumpPictureEdit)->isEnabled());
+    QCOMPARE(text(r, functionKey::jumpKind), std::string("0"));
+    QVERIFY(!b.button(Control::JumpAlarmRadio)->isEnabled());
+    QVERIFY(b.edit(Control::JumpPictureEdit)->isEnabled());
     b.button(Control::RationRadio)->click();
     b.button(Control::RationDownloadRadio)->click();
     QCOMPARE(text(r, functionKey::rationDir), std::string("1"));

@@ -45,8 +45,10 @@
 using namespace grix;
 using namespace grix::gui;
 using grix::test::child;
+using grix::test::compileLog;
 using grix::test::Person;
 using grix::test::pressButton;
+using grix::test::withShippedStyles;
 
 namespace {
 
@@ -91,36 +93,6 @@ void typeAlarm(QTableWidget *list, int row, const QString &text) {
     QTest::keyClick(editor, Qt::Key_Home, Qt::ShiftModifier);
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
-}
-
-// A program directory with the shipped style libraries (a key or lamp then
-// has its bitmaps, and the compile gets past them).
-std::shared_ptr<grix::test::ProgramDir> withShippedStyles() {
-    auto dir = std::make_shared<grix::test::ProgramDir>();
-    for (const char *lib : {"style.lib", "lamp.lib", "funckey.lib", "user.lib"}) {
-        const QString name = QString::fromLatin1(lib);
-        QFile::remove(dir->path(name));
-        if (!QFile::copy(QCoreApplication::applicationDirPath() + QLatin1Char('/') + name, dir->path(name)))
-            qFatal("no shipped %s beside the test", lib);
-    }
-    return dir;
-}
-
-// "编译下载" in 工程下载 (no port answers, so only the compile counts); the
-// compile log, then 关闭.
-QString compileLog(Person &u) {
-    QString log;
-    u.chooseWithDialog(ID_DOWNLOAD, [&](QWidget *dialog) {
-        auto *dlg = qobject_cast<CProjectDownloadDlg *>(dialog);
-        if (!dlg)
-            qFatal("not the download dialog");
-        pressButton(dialog, "compileButton");
-        if (!grix::test::runUntil([&] { return !dlg->compiling(); }))
-            qWarning("the compile did not end");
-        log = QString::fromStdString(gbkToUtf8Lossy(dlg->logGbk()));
-        pressButton(dialog, "2");
-    });
-    return log;
 }
 
 // A widget's rectangle in desktop coordinates.
@@ -478,11 +450,12 @@ void SecondDayTest::alarmStartRuleNamesTheDevice() {
 void SecondDayTest::alarmJumpFaultNamesTheDevice() {
     Person u(withShippedStyles());
     u.newProject(2); // 西门子S7
-    // A function key that jumps to the alarm picture, chosen on its panel.
+    // A function key that jumps to the alarm picture: the panel no longer
+    // offers it, so it comes from an older file.
     u.place(3, QPoint(20, 20));
     QTest::mouseClick(child<QRadioButton>(&u.view(), controlName(Control::JumpRadio)), Qt::LeftButton); // 画面跳转
-    QTest::mouseClick(child<QRadioButton>(&u.view(), controlName(Control::JumpAlarmRadio)), Qt::LeftButton); // 报警画面
-    QCOMPARE(getField(u.doc().project().current()[1], functionKey::jumpKind), 1);
+    setField(u.doc().project().current()[1], functionKey::jumpKind, 1);
+    u.doc().edited("from an older file", kOrgansChanged);
     // The key gets a style of the key library through "按键样式".
     auto watcher = grix::test::onNextModal([&](QWidget *dialog) {
         u.clickRow(child<QTreeWidget>(dialog, "styleList"), 0);

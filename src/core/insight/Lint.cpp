@@ -284,6 +284,9 @@ private:
             add("L033", pic, k, "功能按键设为加密,但工程设置没有设定口令");
         if (function == 3)
             checkRationKey(pic, k, rec);
+        if (function == 2 && getField(rec, functionKey::jumpKind) == 1)
+            add("L036", pic, k,
+                "功能按键跳转到报警画面:" + displayText(project.deviceName) + "不支持此功能,编译不接受");
         if (function == 2 && getField(rec, functionKey::jumpKind) == 0) {
             const int target = getField(rec, functionKey::jumpPicture);
             if (!isPicture(target))
@@ -494,6 +497,7 @@ const std::vector<LintRule> &lintRules() {
         {"L033", Severity::Error, "加密的功能按键,但没有设定口令"},
         {"L034", Severity::Error, "功能按键的功能或跳转类型字段损坏"},
         {"L035", Severity::Error, "配方处理按键,但没有配方设置或配方长度为 0"},
+        {"L036", Severity::Error, "功能按键跳转到报警画面(设备不支持,编译不接受)"},
         {"L040", Severity::Error, "数据显示的位数无法显示其上下限"},
         {"L041", Severity::Error, "柱状图或趋势图的满刻度值等于零刻度值"},
         {"L042", Severity::Error, "输入上下限颠倒或超出变量的取值范围"},

@@ -28,10 +28,20 @@ std::string formatProject(const CProject &project) {
     for (int p = 1; p <= pictures; ++p) {
         const PictureSlots &slots = project.organs[static_cast<std::size_t>(p - 1)];
         const int n = project.pictureOrganCount(p);
-        for (int i = 0; i <= n; ++i)
-            appendLengthPrefixed(out, slots[static_cast<std::size_t>(i)]);
+        appendLengthPrefixed(out, slots[0]);
+        for (int i = 1; i <= n; ++i) {
+            const std::string &record = slots[static_cast<std::size_t>(i)];
+            appendLengthPrefixed(out, record);
+            if (isSelected(record)) // the mark is the last record's first byte
+                out[out.size() - record.size()] = '0';
+        }
     }
     return out;
+}
+
+void storeOrganCount(CProject &project) {
+    if (!project.current()[0].empty())
+        setField(project.current()[0], header::organCount, std::clamp(project.organCount, 0, kMaxOrgans));
 }
 
 Status writeProject(const std::string &path, const CProject &project) {

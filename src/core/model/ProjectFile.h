@@ -19,10 +19,13 @@ inline constexpr const char *kCommDeviceNotFound = "该工程所关联的设备�
 // editor shows only its own "打开工程失败!" for it; the command line prints it.
 inline constexpr const char *kProjectDamaged = "工程文件已损坏或不完整";
 
-// The bytes of the project file. Writes the current picture as it stands:
-// callers run commitPicture first, as saving does. Every picture's organ count
-// is taken from its header.
+// The bytes of the project file. Every picture's organ count is taken from
+// its header (storeOrganCount brings the current picture's up to date). The
+// selection marks are the editor's: the file holds every organ unselected.
 std::string formatProject(const CProject &project);
+// Writes the current picture's organ count into its header, as the file and
+// the compiler read it; the selection stays as it is.
+void storeOrganCount(CProject &project);
 // Writes the file by atomic replacement; on failure the old file is intact
 // and the message is the system's file-error text.
 Status writeProject(const std::string &path, const CProject &project);

@@ -44,6 +44,7 @@ std::array<std::string, 3> EditSession::settings() const {
 void EditSession::reset() {
     steps_.clear();
     position_ = 0;
+    savedAt_ = 0;
     mergeKey_.clear();
     dragMoved = keyMoved = false;
     baseline_.clear();
@@ -145,13 +146,19 @@ bool EditSession::record(const std::string &label, Changes changes, EditScope sc
         }
         last.settingsAfter = step.settingsAfter;
         last.changes |= step.changes;
+        if (savedAt_ == position_) // the saved state was this step's
+            savedAt_ = -1;
         announce(changes);
         return true;
     }
+    if (savedAt_ > position_) // the steps that led to the saved state are gone
+        savedAt_ = -1;
     steps_.resize(static_cast<std::size_t>(position_));
     steps_.push_back(std::move(step));
-    if (static_cast<int>(steps_.size()) > kHistoryLimit)
+    if (static_cast<int>(steps_.size()) > kHistoryLimit) {
         steps_.erase(steps_.begin());
+        savedAt_ = savedAt_ > 0 ? savedAt_ - 1 : -1;
+    }
     position_ = static_cast<int>(steps_.size());
     announce(changes);
     return true;

@@ -56,6 +56,16 @@ public:
     // Tells the views of a change that is no edit (selection, picture switch).
     void announce(Changes changes);
 
+    // Where the file was last saved (or read): the project is unmodified
+    // while the history stands there. forgetSaved: no step leads back to
+    // the file (a change the history does not hold, a new project).
+    void markSaved() {
+        savedAt_ = position_;
+        mergeKey_.clear(); // typing on after a save is a step of its own
+    }
+    void forgetSaved() { savedAt_ = -1; }
+    bool atSaved() const { return savedAt_ == position_; }
+
     bool canUndo() const { return position_ > 0; }
     bool canRedo() const { return position_ < static_cast<int>(steps_.size()); }
     // Names of the steps undo and redo would take back or do again.
@@ -114,6 +124,7 @@ private:
     int baselineCurrent_ = 1;
     std::vector<Step> steps_;
     int position_ = 0; // steps before it are done
+    int savedAt_ = 0;  // the position of the saved state, -1: none
     std::string mergeKey_;
     std::function<void(Changes)> listener_;
 };

@@ -2,6 +2,7 @@
 
 #include "core/app/ProgramFiles.h"
 #include "core/io/Files.h"
+#include "core/model/ProjectFile.h"
 #include "core/styles/StyleLibrary.h"
 #include "core/text/Gbk.h"
 #include "gui/CGRIXDoc.h"
@@ -98,8 +99,9 @@ CProjectDownloadDlg::CProjectDownloadDlg(CGRIXDoc &doc, QWidget *parent)
                            static_cast<QWidget *>(startButton_), static_cast<QWidget *>(systemLibraryButton_)})
         growing->add(right, CGrowingLayout::FollowRight);
 
-    // The compile commits the picture being edited, as saving does.
-    doc_.project().commitPicture();
+    // The compile reads the picture being edited from its header, as saving
+    // does; the selection stays as it is.
+    storeOrganCount(doc_.project());
     if (doc_.project().deviceName == gbk("一体化机"))
         systemLibraryButton_->setEnabled(false);
 

@@ -15,7 +15,10 @@ CEditListCtrl::CEditListCtrl(const QStringList &captions, const QList<int> &widt
     setShowGrid(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    // A double click, a click on the chosen cell, F2 or any typed key open the
+    // edit box; the typed key is its first character.
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                    QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
 }
 
 void CEditListCtrl::editCell(int row) {

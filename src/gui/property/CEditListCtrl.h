@@ -1,6 +1,7 @@
 #pragma once
-// A report list whose cells of chosen columns are edited in place: a click on
-// an already selected cell opens an edit box over it. The typed text is not
+// A report list whose cells of chosen columns are edited in place: a double
+// click, a click on an already selected cell or a typed key opens an edit box
+// over it. The typed text is not
 // stored by the list itself; the owner decides what the cell shows.
 #include <QTableWidget>
 

@@ -287,6 +287,13 @@ std::string &CPropertyPanel::record() {
 // ---------------------------------------------------------------------------
 // Switching and filling
 
+void CPropertyPanel::setAreaHeight(int height) {
+    height = std::max(height, kAreaHeight);
+    resize(kAreaWidth, height);
+    if (auto *group = qobject_cast<QGroupBox *>(parentWidget()))
+        group->setFixedHeight(height);
+}
+
 void CPropertyPanel::showType(int type) {
     if (type < kNoPanel || type > kPicturePanel)
         type = -1;
@@ -302,6 +309,7 @@ void CPropertyPanel::showType(int type) {
     keyFunction_ = -1;
     if (auto *group = qobject_cast<QGroupBox *>(parentWidget()))
         group->setTitle(type != kNoPanel ? qs(kPanelCaptions[type]) : QStringLiteral("属性区"));
+    setAreaHeight(kAreaHeight);
     if (type == kNoPanel)
         return;
     switch (static_cast<OrganType>(type)) {

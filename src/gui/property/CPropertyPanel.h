@@ -120,6 +120,9 @@ private:
     void layoutFontGroup(int top);
     void layoutResource(int top, int height, bool byteVariable, bool unitCount);
     void layoutInfoTexts(bool stateList);
+    // The panel and the group around it take this height (at least the
+    // area's own): a panel whose content is taller grows instead of cutting it.
+    void setAreaHeight(int height);
 
     // Filling.
     void fill();

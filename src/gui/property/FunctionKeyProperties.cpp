@@ -99,6 +99,11 @@ void CPropertyPanel::fillKeyFunction() {
     setText(Control::SetValueEdit, QString::number(getField(r, functionKey::setValue)));
     const int jumpKind = getField(r, functionKey::jumpKind);
     button(jumpKind == 1 ? Control::JumpAlarmRadio : Control::JumpPictureRadio)->setChecked(true);
+    // The compile refuses the jump to the alarm picture on every device: not
+    // offered, and the tip says why (a key that holds it shows it checked).
+    control(Control::JumpAlarmRadio)->setEnabled(false);
+    control(Control::JumpAlarmRadio)
+        ->setToolTip(gbkDisplay(project().deviceName) + QStringLiteral("不支持跳转报警画面,编译不接受此设定"));
     control(Control::JumpPictureEdit)->setEnabled(jumpKind != 1);
     setText(Control::JumpPictureEdit, QString::number(getField(r, functionKey::jumpPicture)));
     button(getField(r, functionKey::rationDir) == 1 ? Control::RationDownloadRadio : Control::RationUploadRadio)

@@ -11,8 +11,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 
 #include <algorithm>
 
@@ -37,14 +39,23 @@ void CPropertyPanel::layoutFontGroup(int top) {
 }
 
 void CPropertyPanel::layoutInfoTexts(bool stateList) {
-    placeGroup(Control::DisplayGroup, 8, 100, 422, 130);
-    place(Control::InfoLabel, 16, 118, 80, 14);
     if (stateList) {
-        place(Control::StateList, 16, 134, 330, 90);
+        // All eight states at once: a list that scrolls hides states and
+        // moves the row under a second click.
+        auto *list = static_cast<QTableView *>(control(Control::StateList));
+        const int height = list->horizontalHeader()->sizeHint().height() +
+                           dynamicInfo::kStateCount * list->verticalHeader()->defaultSectionSize() +
+                           2 * list->frameWidth();
+        setAreaHeight(134 + height + 12);
+        placeGroup(Control::DisplayGroup, 8, 100, 422, std::max(130, 34 + height + 6));
+        place(Control::InfoLabel, 16, 118, 80, 14);
+        place(Control::StateList, 16, 134, 330, height);
         place(Control::AddBitmapButton, 352, 134, 72, 22);
         place(Control::ReverseCheck, 352, 166, 76, 18);
         return;
     }
+    placeGroup(Control::DisplayGroup, 8, 100, 422, 130);
+    place(Control::InfoLabel, 16, 118, 80, 14);
     place(Control::TextEdit, 16, 136, 406, 22);
     place(Control::AddBitmapButton, 16, 196, 80, 22);
     place(Control::ReverseCheck, 110, 198, 90, 18);

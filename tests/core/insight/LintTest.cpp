@@ -234,6 +234,7 @@ const LintCase kCases[] = {
     {"KeyFunctionDamaged", [](CompilerFixture &f) { key(f, 0, 2, 0)[17] = '7'; }, "L034", 1, 1},
     {"JumpKindDamaged", [](CompilerFixture &f) { jumpKey(f, 0, 2, 1)[33] = '5'; }, "L034", 1, 1},
     {"RationKeyWithoutSettings", [](CompilerFixture &f) { rationKey(f, 1); }, "L035", 1, 1},
+    {"JumpToAlarmPicture", [](CompilerFixture &f) { jumpKey(f, 0, 2, 3)[33] = '1'; }, "L036", 1, 1},
     {"RationKeyOfLengthZero",
      [](CompilerFixture &f) {
          ration(f, 1, 0);
@@ -275,6 +276,8 @@ void PrintTo(const NearMiss &c, std::ostream *os) { *os << c.name; }
 const NearMiss kNearMisses[] = {
     {"JumpToLastPicture", [](CompilerFixture &f) { jumpKey(f, 0, 2, 1); }, "L001"},
     {"AlarmJumpIgnoresPicture", [](CompilerFixture &f) { jumpKey(f, 0, 2, 3)[33] = '1'; }, "L001"},
+    {"PictureJump", [](CompilerFixture &f) { jumpKey(f, 0, 2, 1); }, "L036"},
+    {"AlarmKindOnAnotherFunction", [](CompilerFixture &f) { key(f, 0, 2, 0)[33] = '1'; }, "L036"},
     {"InitialPictureLast",
      [](CompilerFixture &f) {
          addPicture(f, 1, 2);

@@ -1,15 +1,19 @@
 #include "support/Person.h"
 
+#include "core/text/Gbk.h"
 #include "gui/CGRIXDoc.h"
 #include "gui/CGRIXView.h"
 #include "gui/CMainFrame.h"
 #include "gui/Commands.h"
+#include "gui/download/CProjectDownloadDlg.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -212,6 +216,32 @@ void retype(QLineEdit *edit, const QString &text) {
     QTest::keyClick(edit, Qt::Key_End);
     QTest::keyClick(edit, Qt::Key_Home, Qt::ShiftModifier);
     QTest::keyClicks(edit, text);
+}
+
+std::shared_ptr<ProgramDir> withShippedStyles() {
+    auto dir = std::make_shared<ProgramDir>();
+    for (const char *lib : {"style.lib", "lamp.lib", "funckey.lib", "user.lib"}) {
+        const QString name = QString::fromLatin1(lib);
+        QFile::remove(dir->path(name));
+        if (!QFile::copy(QCoreApplication::applicationDirPath() + QLatin1Char('/') + name, dir->path(name)))
+            qFatal("no shipped %s beside the test", lib);
+    }
+    return dir;
+}
+
+QString compileLog(Person &u) {
+    QString log;
+    u.chooseWithDialog(gui::ID_DOWNLOAD, [&](QWidget *dialog) {
+        auto *dlg = qobject_cast<gui::CProjectDownloadDlg *>(dialog);
+        if (!dlg)
+            qFatal("not the download dialog");
+        pressButton(dialog, "compileButton");
+        if (!runUntil([&] { return !dlg->compiling(); }))
+            qWarning("the compile did not end");
+        log = QString::fromStdString(gbkToUtf8Lossy(dlg->logGbk()));
+        pressButton(dialog, "2");
+    });
+    return log;
 }
 
 void Person::key(int key, Qt::KeyboardModifiers modifiers) {

@@ -29,6 +29,9 @@ namespace grix::test {
 void pressButton(QWidget *dialog, const char *objectName);
 // Clicks into an edit and replaces its text by typing.
 void retype(QLineEdit *edit, const QString &text);
+// A program directory with the shipped style libraries (a key or lamp then
+// has its bitmaps, and the compile gets past them).
+std::shared_ptr<ProgramDir> withShippedStyles();
 
 class Person {
 public:
@@ -78,5 +81,9 @@ public:
 private:
     std::unique_ptr<gui::CGRIXApp> app_;
 };
+
+// "编译下载" in 工程下载 (no port answers, so only the compile counts); the
+// compile log, then 关闭.
+QString compileLog(Person &u);
 
 } // namespace grix::test
