@@ -4,6 +4,7 @@
 
 #include "core/text/Gbk.h"
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -46,11 +47,22 @@ std::vector<VarAddress> CPanelSimulator::polledUnits() const {
     return {units.begin(), units.end()};
 }
 
-Status CPanelSimulator::poll() {
+void CPanelSimulator::tellLinkNotices() {
+    if (CControllerLink *link = memory_.link())
+        for (std::string &text : link->takeNotices())
+            note("通讯: " + std::move(text));
+}
+
+Status CPanelSimulator::poll(const std::vector<VarAddress> &alsoRead) {
     if (!linked())
         return Status::success();
-    std::vector<VarAddress> changed;
-    if (Status st = memory_.fetch(polledUnits(), &changed); !st) {
+    std::vector<VarAddress> units = polledUnits(), changed;
+    units.insert(units.end(), alsoRead.begin(), alsoRead.end());
+    std::sort(units.begin(), units.end());
+    units.erase(std::unique(units.begin(), units.end()), units.end());
+    Status st = memory_.fetch(units, &changed);
+    tellLinkNotices();
+    if (!st) {
         linkFailed(st);
         return st;
     }
@@ -79,6 +91,7 @@ Status CPanelSimulator::runLive(std::int64_t ms) {
 
 // A fault is logged when it begins or changes, not at every poll.
 void CPanelSimulator::linkFailed(const Status &st) {
+    tellLinkNotices();
     CControllerLink *link = memory_.link();
     if (!link || !link->fault()) {
         note(st.message());

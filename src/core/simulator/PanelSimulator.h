@@ -88,7 +88,8 @@ public:
     // picture shows, the alarm bits, the picture and passphrase registers;
     // the panel reacts to what changed as to a value the controller set.
     // Fails with the fault, which stays on the screen until a request succeeds.
-    Status poll();
+    // `alsoRead` (the editor's table) is read in the same requests.
+    Status poll(const std::vector<VarAddress> &alsoRead = {});
     // The panel starts a poll every kPollPeriodMs, or when the last one ends
     // if it took longer.
     static constexpr int kPollPeriodMs = 200;
@@ -156,6 +157,8 @@ private:
     std::int64_t displayValue(std::size_t statement) const;
     void panelWrite(VarAddress at, int units, std::int64_t value);
     void note(std::string text);
+    // What the link discarded, into the log.
+    void tellLinkNotices();
     void showPicture(int index);
     void showAlarmPicture();
     void endEntries();

@@ -111,7 +111,13 @@ TEST_P(LinkTest, AFaultShowsOnTheScreenAndPassesWhenTheSlaveAnswersAgain) {
         DotCanvas fine = sim->screen();
         c.make(*slave, true);
         EXPECT_FALSE(sim->poll()) << c.what;
-        ASSERT_EQ(linkFaultPanelLines(sim->linkFault()), (std::vector<std::string>{"通讯故障", c.cause})) << c.what;
+        ASSERT_EQ(linkFaultPanelLines(sim->linkFault()), (std::vector<std::string>{"通讯故障", c.cause}))
+            << c.what << [&] {
+                   std::string all;
+                   for (const PanelLogEntry &e : sim->log())
+                       all += e.text + "\n";
+                   return all;
+               }();
         // The first request of a poll reads the coil of F1.
         EXPECT_TRUE(logged(*sim, std::string("通讯故障: 0X7: ") + c.cause + " (")) << c.what;
         DotCanvas faulty = sim->screen();
