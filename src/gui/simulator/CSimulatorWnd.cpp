@@ -295,13 +295,9 @@ void CSimulatorWnd::pollController() {
     if (sincePollMs_ < (panel_->linkFault() ? kRetryMs : CPanelSimulator::kPollPeriodMs))
         return;
     sincePollMs_ = 0;
-    guarded([this] {
-        if (!panel_->poll() || ++polls_ % kTablePollEvery != 0)
-            return;
-        std::vector<VarAddress> changed;
-        if (panel_->memory().fetch(rows_, &changed) && !changed.empty())
-            panel_->controllerWrote(changed);
-    });
+    // The table's rows ride along with every few polls: one plan of reads,
+    // and their faults show as the poll's do.
+    guarded([this] { (void)panel_->poll(++polls_ % kTablePollEvery == 0 ? rows_ : std::vector<VarAddress>{}); });
 }
 
 bool CSimulatorWnd::guarded(const std::function<void()> &work) {
@@ -416,10 +412,19 @@ void CSimulatorWnd::refresh() {
         return;
     screen_->setCanvas(panel_->screen(), panel_->saverActive());
     filling_ = true;
+    // While the link is faulty the table holds values last read: they show
+    // as stale, never as the controller's.
+    const bool stale = panel_->linked() && panel_->linkFault();
+    const QString staleTip = stale ? QStringLiteral("过时: 通讯故障, 最后读到的值") : QString();
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         QTableWidgetItem *value = table_->item(static_cast<int>(r), 1);
         if (!value || table_->isPersistentEditorOpen(value))
             continue;
+        if (value->toolTip() != staleTip) {
+            value->setToolTip(staleTip);
+            value->setForeground(stale ? table_->palette().brush(QPalette::Disabled, QPalette::Text)
+                                       : table_->palette().brush(QPalette::Active, QPalette::Text));
+        }
         const CControllerMemory &m = panel_->memory();
         const SimVariable &variable = m.variable(rows_[r]);
         if (variable.isByte) {
@@ -484,14 +489,18 @@ void CSimulatorWnd::valueEdited(QTableWidgetItem *item) {
         value = item->checkState() == Qt::Checked ? 1 : 0;
     }
     guarded([this, at, value] {
-        if (panel_->set(at, value))
+        Status st = panel_->set(at, value);
+        if (st)
             return;
         restoreTable();
-        if (panel_->linked()) // the panel's log says why the controller did not take it
+        if (panel_->linked() && panel_->linkFault()) // the panel's log says why the controller did not take it
             return;
-        log_->appendPlainText(QStringLiteral("[%1] 注: %2: %3 不在取值范围内")
-                                  .arg(timeText(panel_->timeMs()), QString::fromStdString(panel_->memory().format(at)))
-                                  .arg(value));
+        QString why = panel_->memory().checkUnitValue(at, value)
+                          ? QString::fromStdString(st.message())
+                          : QStringLiteral("%1: %2 不在取值范围内")
+                                .arg(QString::fromStdString(panel_->memory().format(at)))
+                                .arg(value);
+        log_->appendPlainText(QStringLiteral("[%1] 注: %2").arg(timeText(panel_->timeMs()), why));
     });
 }
 
