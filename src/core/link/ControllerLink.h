@@ -6,6 +6,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,10 @@ public:
     // What the link discarded since the last call (answers that were not the
     // request's, bytes on an idle line), for the log.
     std::vector<std::string> takeNotices() { return std::exchange(notices_, {}); }
+
+    // Runs between the requests of one read: a write waiting for the wire
+    // goes out there rather than behind the whole read.
+    std::function<void()> betweenRequests;
 
 protected:
     LinkFault fault_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 namespace grix {
 
@@ -165,7 +166,10 @@ Status CModbusMaster::read(const std::vector<LinkUnit> &units, std::vector<std::
     values.assign(units.size(), 0);
     if (Status st = connect(); !st)
         return st;
+    bool first = true;
     for (const ModbusRequest &r : planModbusReads(units)) {
+        if (!std::exchange(first, false) && betweenRequests)
+            betweenRequests();
         ModbusBytes request = modbusReadPdu(r);
         WireOutcome out = transact(r.area, r.first, r.count, request);
         if (out.kind != LinkFaultKind::None)

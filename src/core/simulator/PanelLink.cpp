@@ -53,13 +53,26 @@ void CPanelSimulator::tellLinkNotices() {
             note("通讯: " + std::move(text));
 }
 
-Status CPanelSimulator::poll(const std::vector<VarAddress> &alsoRead) {
-    if (!linked())
-        return Status::success();
-    std::vector<VarAddress> units = polledUnits(), changed;
+std::vector<VarAddress> CPanelSimulator::pollUnits(const std::vector<VarAddress> &alsoRead) const {
+    std::vector<VarAddress> units = polledUnits();
     units.insert(units.end(), alsoRead.begin(), alsoRead.end());
     std::sort(units.begin(), units.end());
     units.erase(std::unique(units.begin(), units.end()), units.end());
+    return units;
+}
+
+Status CPanelSimulator::poll(const std::vector<VarAddress> &alsoRead) { return pollRead(pollUnits(alsoRead)); }
+
+void CPanelSimulator::linkNews(const Status &outcome) {
+    if (!outcome)
+        return linkFailed(outcome);
+    tellLinkNotices();
+}
+
+Status CPanelSimulator::pollRead(const std::vector<VarAddress> &units) {
+    if (!linked())
+        return Status::success();
+    std::vector<VarAddress> changed;
     Status st = memory_.fetch(units, &changed);
     tellLinkNotices();
     if (!st) {

@@ -90,6 +90,14 @@ public:
     // Fails with the fault, which stays on the screen until a request succeeds.
     // `alsoRead` (the editor's table) is read in the same requests.
     Status poll(const std::vector<VarAddress> &alsoRead = {});
+    // A poll in two halves, for a wire driven elsewhere: the units it reads
+    // (polled units and `alsoRead`, once each, in order), then the poll on
+    // the units that were read.
+    std::vector<VarAddress> pollUnits(const std::vector<VarAddress> &alsoRead = {}) const;
+    Status pollRead(const std::vector<VarAddress> &units);
+    // The outcome of a write that reached the wire later: a fault shows and
+    // is logged as a poll's does; discarded bytes are logged.
+    void linkNews(const Status &outcome);
     // The panel starts a poll every kPollPeriodMs, or when the last one ends
     // if it took longer.
     static constexpr int kPollPeriodMs = 200;

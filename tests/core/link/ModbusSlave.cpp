@@ -127,8 +127,13 @@ void CModbusSlave::handle(const std::uint8_t *query, int length) {
     Query q{query[h], (query[h + 1] << 8 | query[h + 2]) + 1, 1};
     if (q.function <= 4 || q.function == 15 || q.function == 16)
         q.count = query[h + 3] << 8 | query[h + 4];
+    {
+        std::lock_guard lock(mutex_);
+        queries_.push_back(q);
+    }
+    if (delayMs_ > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs_.load()));
     std::lock_guard lock(mutex_);
-    queries_.push_back(q);
     if (answersLeft_ >= 0 && answersLeft_-- == 0)
         mode_ = later_.load();
     if (mode_ == Mode::Silent)

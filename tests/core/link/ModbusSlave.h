@@ -50,6 +50,8 @@ public:
         answersLeft_ = n;
     }
     void spoilCrc(bool on) { spoil_ = on; }
+    // A slow controller: each answer leaves `ms` after its query came.
+    void setAnswerDelay(int ms) { delayMs_ = ms; }
 
     // Faults of the RTU line between the link and the slave, each done once,
     // to the answer after `after` more: held back `lateMs` (past the link's
@@ -82,6 +84,7 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<Mode> mode_{Mode::Answer};
     std::atomic<bool> spoil_{false};
+    std::atomic<int> delayMs_{0};
     std::atomic<Mode> later_{Mode::Answer};
     std::atomic<int> answersLeft_{-1};
     std::atomic<long> lineChars_{0};
