@@ -253,6 +253,12 @@ const LintCase kCases[] = {
      "L043", 1, 1},
     {"RegistersOnOneAddress", [](CompilerFixture &f) { settings(f, [](auto &s) { s.picAddress = s.passAddress; }); },
      "L063", 0, 0},
+    {"PictureRegisterOnADisplay",
+     [](CompilerFixture &f) {
+         setField(displayOnD(f, 0, 0), dataDisplay::address, 6);
+         settings(f, [](auto &s) { s.picAddress = 6; });
+     },
+     "L064", 1, 1},
 };
 
 // Each row is one step away from a fault and must not raise its code.
@@ -458,6 +464,12 @@ const NearMiss kNearMisses[] = {
     {"RegisterResourceExists", [](CompilerFixture &f) { settings(f, [](auto &s) { s.passAssoc = 0; }); }, "L062"},
     {"RegistersSideBySide", [](CompilerFixture &f) { settings(f, [](auto &s) { s.picAddress = s.passAddress + 1; }); },
      "L063"},
+    {"PictureRegisterBesideADisplay",
+     [](CompilerFixture &f) {
+         setField(displayOnD(f, 0, 0), dataDisplay::address, 6);
+         settings(f, [](auto &s) { s.picAddress = 7; });
+     },
+     "L064"},
     {"PictureReachedByKey",
      [](CompilerFixture &f) {
          addPicture(f, 1, 1);
