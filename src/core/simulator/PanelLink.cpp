@@ -16,8 +16,15 @@ Status CPanelSimulator::attachLink(std::shared_ptr<CControllerLink> link) {
         return st;
     linkFault_ = {};
     // The controller learns the picture shown, as from a panel switched on.
-    if (VarAddress reg = binding(144); reg.valid() && picture_ != kAlarmPicture)
+    if (VarAddress reg = binding(144); reg.valid() && picture_ != kAlarmPicture) {
+        // A panel linked before it ran (the editor's restart keeps its link)
+        // is switched on onto the controller: its switch-on write to the
+        // simulated memory is this write, not one more.
+        const std::string switchOn = memory_.format(reg) + " = " + std::to_string(picture_ + 1);
+        if (linked() && timeMs_ == 0 && log_.size() == 1 && log_[0].write && log_[0].text == switchOn)
+            log_.clear();
         panelWrite(reg, 1, picture_ + 1);
+    }
     if (linkFault_)
         return Status::failure(linkFaultText(linkFault_));
     return poll();

@@ -3,6 +3,7 @@
 // entries arrive in the slave, faults show and pass.
 #include "link/LinkFixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -41,8 +42,12 @@ TEST_P(LinkTest, WhatTheSlaveHoldsIsWhatTheScreenShows) {
     for (auto [name, value] : {std::pair{"4X10", 42}, {"4X20", 4464}, {"4X21", 1}, {"3X5", 7}, {"1X3", 1}})
         ASSERT_TRUE(alone->set(at(*alone, name), value));
     EXPECT_EQ(sim->screen().dots, alone->screen().dots);
-    // The panel wrote the picture it shows at the start.
+    // The panel wrote the picture it shows at the start, and the log says so once.
     EXPECT_EQ(slave->holding(999), 1);
+    const std::string pictureWrite = sim->memory().format(sim->pictureRegister()) + " = 1";
+    EXPECT_EQ(std::count_if(sim->log().begin(), sim->log().end(),
+                            [&](const PanelLogEntry &e) { return e.write && e.text == pictureWrite; }),
+              1);
 }
 
 TEST_P(LinkTest, KeysAndEntriesWriteTheSlave) {
