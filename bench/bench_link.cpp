@@ -1,16 +1,19 @@
 // A picture refresh on a Modbus RTU line at 9600 baud: the demo project moved
 // to the shipped "Modbus RTU" device (as the editor's device change moves it),
-// its busiest picture polled through libmodbus from libmodbus's own slave
+// its busiest picture polled by the link from libmodbus's own slave
 // behind a pty line that takes each character's wire time and 3.5 characters
 // of silence before each frame. `ratio` holds the refresh against the wire
 // time of the fewest requests that can read the picture.
 #include "core/link/ModbusMaster.h"
 #include "link/DemoOnModbus.h"
+#include "link/FaultLine.h"
 #include "link/ModbusSlave.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <random>
 
 namespace {
 
@@ -78,5 +81,73 @@ void BM_LinkRefreshBusiestPictureRtu9600(benchmark::State &state) {
     state.counters["ratio"] = refreshMs / fewestMs;
 }
 BENCHMARK(BM_LinkRefreshBusiestPictureRtu9600)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
+
+} // namespace
+
+namespace {
+
+// 100 random faults of one kind on an RTU line (link time-out 100 ms): after
+// each, reads until two in a row succeed. `wrong_values` counts values read
+// that differ from what the slave held at their address (the goal is 0);
+// `recovery_ms` is the time from the start of the read the fault hit to the
+// end of the first read that succeeds after it.
+void BM_LinkLineFaultsRtu(benchmark::State &state) {
+    using Fault = grix::test::CModbusSlave::LineFault;
+    const int kind = static_cast<int>(state.range(0));
+    constexpr int kTimeoutMs = 100, kFaults = 100;
+    grix::test::FaultLine line(kTimeoutMs);
+    if (!line.master)
+        return state.SkipWithError(line.opened.message().c_str());
+    std::mt19937 random(20240 + static_cast<unsigned>(kind));
+    long wrong = 0, failedReads = 0, unrecovered = 0;
+    double totalMs = 0, worstMs = 0;
+    std::vector<std::uint16_t> values;
+    for (auto _ : state) {
+        for (int f = 0; f < kFaults; ++f) {
+            line.hold(static_cast<int>(random() % 50000));
+            int at = static_cast<int>(random() % line.units.size());
+            if (kind == 0) {
+                std::vector<std::uint8_t> noise(1 + random() % 16);
+                for (auto &b : noise)
+                    b = static_cast<std::uint8_t>(random());
+                line.slave->lineNoise(noise);
+            } else {
+                static constexpr Fault kinds[] = {Fault::Late, Fault::Cut, Fault::Duplicate, Fault::OtherStation};
+                int late = kTimeoutMs + 10 + static_cast<int>(random() % (kTimeoutMs * 8 / 10));
+                line.slave->injectFault(kinds[kind - 1], late, at);
+            }
+            auto start = std::chrono::steady_clock::now();
+            int inARow = 0;
+            double recoveredMs = -1;
+            for (int attempt = 0; attempt < 10 && inARow < 2; ++attempt) {
+                if (!line.master->read(line.units, values)) {
+                    ++failedReads;
+                    inARow = 0;
+                    continue;
+                }
+                if (recoveredMs < 0)
+                    recoveredMs =
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                ++inARow;
+                wrong += line.wrongValues(values);
+            }
+            if (inARow < 2)
+                ++unrecovered;
+            totalMs += std::max(recoveredMs, 0.0);
+            worstMs = std::max(worstMs, recoveredMs);
+            (void)line.master->takeNotices();
+        }
+    }
+    static const char *const names[] = {"noise on the idle line", "late answer", "cut answer", "answer twice",
+                                        "answer from station 2"};
+    state.SetLabel(names[kind]);
+    state.counters["faults"] = kFaults;
+    state.counters["wrong_values"] = static_cast<double>(wrong);
+    state.counters["failed_reads"] = static_cast<double>(failedReads);
+    state.counters["unrecovered"] = static_cast<double>(unrecovered);
+    state.counters["recovery_ms"] = totalMs / kFaults;
+    state.counters["worst_recovery_ms"] = worstMs;
+}
+BENCHMARK(BM_LinkLineFaultsRtu)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace

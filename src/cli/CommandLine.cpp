@@ -53,6 +53,13 @@ Arg &Arg::range(int min, int max) {
     return *this;
 }
 
+Arg &Arg::nonEmpty() {
+    option_->check(CLI::Validator(
+        [](std::string &value) { return value.empty() ? std::string("an empty value names nothing") : std::string(); },
+        "", "NONEMPTY"));
+    return *this;
+}
+
 Arg &Arg::hidden() {
     option_->group("");
     return *this;

@@ -39,6 +39,8 @@ public:
     Arg &required();
     // An integer value must lie in [min, max].
     Arg &range(int min, int max);
+    // Given, it must not be empty ("--port ''" is refused, not taken as absent).
+    Arg &nonEmpty();
     // Accepted but not listed in the help.
     Arg &hidden();
     Arg &needs(const Arg &other);

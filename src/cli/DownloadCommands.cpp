@@ -135,8 +135,10 @@ int runDownloadProject(const GlobalOptions &global, const DownloadArgs &args) {
 }
 
 void addLinkOptions(Command &command, DownloadArgs &args) {
-    command.option("--port", args.port,
-                   "Serial device path or slot COM1...COM9 (default: the slot of GRIX.INI [COMM] PORT)");
+    command
+        .option("--port", args.port,
+                "Serial device path or slot COM1...COM9 (default: the slot of GRIX.INI [COMM] PORT)")
+        .nonEmpty();
     command.flag("--fast", args.fast, "Send each frame as soon as the reply to the last one is processed");
     // For tests: the period of the timer that paces frames and time-outs.
     command.option("--tick-ms", args.tickMs).range(1, 10000).hidden();

@@ -89,10 +89,12 @@ void registerSimulateCommands(Command &app, GlobalOptions &global) {
                 "Script: press KEY, set VAR VALUE, wait SECONDS, expect picture N, expect VAR VALUE, "
                 "render FILE.png; one a line, # starts a comment")
         .required();
-    simulate.option("--link", args->link,
-                    "Run against the real controller: modbus-tcp://HOST[:PORT][?unit=N] or "
-                    "modbus-rtu:DEVICE[?baud=B&parity=N|E|O&unit=N]; set writes to it, expect reads from it, "
-                    "wait runs in real time");
+    simulate
+        .option("--link", args->link,
+                "Run against the real controller: modbus-tcp://HOST[:PORT][?unit=N] or "
+                "modbus-rtu:DEVICE[?baud=B&parity=N|E|O&unit=N]; set writes to it, expect reads from it, "
+                "wait runs in real time")
+        .nonEmpty();
     simulate.option("--home", args->home, "Program directory holding the libraries (as the global --home)");
     simulate.callback([&global, args] { global.exitCode = runSimulate(global, *args); });
 }

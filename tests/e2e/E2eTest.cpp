@@ -174,6 +174,8 @@ TEST(Download, BadInvocations) {
         {{kCli, "--home", home.path, "send", home.file("big.bin"), "--port", "/dev/null"}, 2, "32768"},
         {{kCli, "--home", home.path, "send", home.file("small.bin"), "--port", "COM9"}, 2, "COM9"},
         {{kCli, "--home", home.path, "download", home.file("missing.grix"), "--port", "/dev/null"}, 2, "missing.grix"},
+        // An empty port is refused, never taken for the default slot.
+        {{kCli, "--home", home.path, "send", home.file("small.bin"), "--port", ""}, 2, "--port"},
     };
     spit(home.file("download.ini"), "[PANEL]\nBURN=5a17c3e80d\n[PORTS]\nCOM9=\n");
     for (const auto &c : cases) {

@@ -86,6 +86,19 @@ TEST_P(LinkCli, AFaultOrARefusedWriteEndsTheScript) {
     }
 }
 
+// A link that names nothing is refused before anything runs, never taken for
+// the simulated memory.
+TEST(LinkCliSettings, AnEmptyLinkIsRefusedByName) {
+    Home home;
+    ASSERT_TRUE(writeProject(home.file("P.grix"), LinkFixture().project));
+    spit(home.file("walk.txt"), "expect picture 1\n");
+    auto done = runToEnd(
+        {kCli, "simulate", home.file("P.grix"), "--link", "", "--script", home.file("walk.txt"), "--home", home.path});
+    EXPECT_EQ(done.code, 2) << done.out << done.err;
+    EXPECT_NE(done.err.find("--link"), std::string::npos) << done.err;
+    EXPECT_EQ(done.out.find("expectations held"), std::string::npos) << done.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Wire, LinkCli, ::testing::Bool(),
                          [](const auto &info) { return info.param ? std::string("Rtu") : std::string("Tcp"); });
 

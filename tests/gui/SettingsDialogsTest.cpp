@@ -136,11 +136,12 @@ void SettingsDialogsTest::projectDefaults_data() {
                                   << QByteArray("01ffff00101"
                                                 "01b56"
                                                 "01b57");
+    // Two registers no organ uses, not one address for both.
     QTest::newRow("other device") << "OTHER" << 100 << 7999 << "100"
-                                  << "100"
+                                  << "101"
                                   << QByteArray("01ffff00101"
                                                 "00064"
-                                                "00064");
+                                                "00065");
 }
 
 void SettingsDialogsTest::projectDefaults() {
@@ -256,7 +257,7 @@ void SettingsDialogsTest::projectFilters_data() {
     QTest::newRow("address empty") << QByteArray("picAddressEdit") << ""
                                    << "100" << 3 << 17 << QByteArray("0064");
     QTest::newRow("address sign") << QByteArray("picAddressEdit") << "1-"
-                                  << "100" << -1 << 17 << QByteArray("0064");
+                                  << "101" << -1 << 17 << QByteArray("0065");
     QTest::newRow("address in range") << QByteArray("picAddressEdit") << "6999"
                                       << "6999" << 4 << 17 << QByteArray("1b57");
 }

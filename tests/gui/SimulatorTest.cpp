@@ -31,6 +31,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 using namespace grix;
@@ -85,6 +87,7 @@ private slots:
     void opensBesideTheCanvasAndF5Restarts();
     void runsOnAControllerOverTheLink();
     void linkDialogTakesATypedSerialPort();
+    void aClickGoesOutWhileASlowControllerAnswers();
 };
 
 void SimulatorTest::commandInMenuAndToolBar() {
@@ -413,7 +416,7 @@ void SimulatorTest::runsOnAControllerOverTheLink() {
     QVERIFY(esc);
     QTest::mouseClick(esc, Qt::LeftButton);
     QCOMPARE(panel->picture(), 0);
-    QCOMPARE(slave->holding(reg.address), 1);
+    QTRY_COMPARE(slave->holding(reg.address), 1);
 
     // A controller that stops answering, then answers again.
     slave->setMode(test::CModbusSlave::Mode::Silent);
@@ -428,31 +431,95 @@ void SimulatorTest::runsOnAControllerOverTheLink() {
     QVERIFY(!panel->linked());
 }
 
+// Starts `panel` in the window and links it through 连接控制器… to the
+// slave's pty, typed into the port box; `check` looks at the dialog before
+// it is confirmed. The pty's path.
+namespace {
+
+QString startLinkedToPty(CSimulatorWnd &w, std::unique_ptr<CPanelSimulator> panel, const test::CModbusSlave &slave,
+                         const std::function<void(QWidget *)> &check = {}) {
+    const QString path = QString::fromStdString(slave.url()).mid(QStringLiteral("modbus-rtu:").size());
+    w.start(std::move(panel));
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        return path;
+    QTimer::singleShot(0, &w, [&] {
+        QWidget *dlg = QApplication::activeModalWidget();
+        QVERIFY(dlg);
+        if (check)
+            check(dlg);
+        auto *ports = child<QComboBox>(dlg, "serialPort");
+        ports->lineEdit()->clear();
+        QTest::keyClicks(ports->lineEdit(), path);
+        QTest::mouseClick(child<QDialogButtonBox>(dlg, "linkButtons")->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>(&w, "linkButton"), Qt::LeftButton);
+    return path;
+}
+
+} // namespace
+
 // A serial device the system does not list (here a pty) typed into the port
 // box; the project's baud rate and station are the dialog's defaults.
 void SimulatorTest::linkDialogTakesATypedSerialPort() {
     auto made = test::demoOnModbus(GRIX_PROGRAM_DIR "/");
     QVERIFY2(made, made.message().c_str());
     auto slave = test::CModbusSlave::rtu();
-    const QString path = QString::fromStdString(slave->url()).mid(QStringLiteral("modbus-rtu:").size());
     CSimulatorWnd w;
-    w.start(std::move(*made));
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QTimer::singleShot(0, &w, [&] {
-        QWidget *dlg = QApplication::activeModalWidget();
-        QVERIFY(dlg);
+    const QString path = startLinkedToPty(w, std::move(*made), *slave, [](QWidget *dlg) {
         QCOMPARE(child<QComboBox>(dlg, "baudBox")->currentText(), QStringLiteral("9600"));
-        auto *ports = child<QComboBox>(dlg, "serialPort");
-        ports->lineEdit()->clear();
-        QTest::keyClicks(ports->lineEdit(), path);
         QVERIFY(child<QRadioButton>(dlg, "serialRadio")->isChecked());
-        QTest::mouseClick(child<QDialogButtonBox>(dlg, "linkButtons")->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
-    QTest::mouseClick(child<QPushButton>(&w, "linkButton"), Qt::LeftButton);
     auto *state = child<QLabel>(&w, "linkState");
     QCOMPARE(state->text(), QStringLiteral("已连接 modbus-rtu:%1?baud=9600&parity=N&unit=1").arg(path));
     QCOMPARE(slave->holding(w.panel()->pictureRegister().address), 1);
+}
+
+// A controller that takes 0.4 s for each answer (below the link's time-out),
+// on an RTU line: a key's write goes out right behind the request that is on
+// the wire, not behind the rest of the poll, and the window does not wait
+// for it.
+void SimulatorTest::aClickGoesOutWhileASlowControllerAnswers() {
+    auto made = test::demoOnModbus(GRIX_PROGRAM_DIR "/");
+    QVERIFY2(made, made.message().c_str());
+    auto slave = test::CModbusSlave::rtu();
+    CSimulatorWnd w;
+    startLinkedToPty(w, std::move(*made), *slave);
+    CPanelSimulator *panel = w.panel();
+    QVERIFY(panel->linked());
+    const VarAddress reg = panel->pictureRegister();
+    slave->setHolding(reg.address, 2);
+    QTRY_COMPARE(panel->picture(), 1);
+    QToolButton *esc = nullptr;
+    for (auto *b : w.findChildren<QToolButton *>())
+        if (b->toolTip() == QStringLiteral("ESC"))
+            esc = b;
+    QVERIFY(esc);
+
+    slave->setAnswerDelay(400);
+    auto writes = [&] {
+        auto q = slave->queries();
+        return std::find_if(q.begin(), q.end(), [](const test::CModbusSlave::Query &x) { return x.function >= 5; }) -
+               q.begin();
+    };
+    // A read of the poll is on the wire, its answer 0.4 s away.
+    slave->clearQueries();
+    QTRY_VERIFY(!slave->queries().empty());
+    const auto onTheWire = static_cast<std::ptrdiff_t>(slave->queries().size());
+    QTest::mouseClick(esc, Qt::LeftButton);
+    // The panel went on at once; the write waits for the line, the window does not.
+    QCOMPARE(panel->picture(), 0);
+    QCOMPARE(writes(), static_cast<std::ptrdiff_t>(slave->queries().size()));
+    bool ticked = false;
+    QTimer::singleShot(0, &w, [&] { ticked = true; });
+    QTRY_VERIFY(ticked);
+    QTRY_VERIFY_WITH_TIMEOUT(slave->holding(reg.address) == 1, 5000);
+    // Only the requests already on the wire went before it.
+    QVERIFY2(writes() <= onTheWire,
+             qPrintable(QStringLiteral("write after %1 reads, %2 on the wire").arg(writes()).arg(onTheWire)));
+    auto q = slave->queries();
+    QCOMPARE(q[static_cast<std::size_t>(writes())].first, reg.address);
+    QVERIFY(w.linkStateText().startsWith(QStringLiteral("已连接 ")));
 }
 
 QTEST_MAIN(SimulatorTest)

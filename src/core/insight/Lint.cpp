@@ -126,6 +126,17 @@ private:
             add("L063", 0, 0,
                 "口令控制寄存器与画面控制寄存器是同一个地址 " + useAddressName(project, registers[0]) +
                     ",面板写入的画面号会成为口令");
+        // The panel writes the shown picture's number into the picture
+        // register: an organ that reads that address shows it. (A key that
+        // writes a picture number there is the register's own use.)
+        for (const AddressUse &reg : registers)
+            if (reg.what == "画面控制寄存器" && reg.variable >= 0)
+                for (const AddressUse &use : projectAddressUses(project))
+                    if (use.picture >= 1 && use.access != Access::Write && use.variable == reg.variable &&
+                        reg.address >= use.address && reg.address < use.address + use.units)
+                        add("L064", use.picture, use.organ,
+                            "画面控制寄存器 " + useAddressName(project, reg) + " 也是画面 " +
+                                std::to_string(use.picture) + " 的" + use.what + "的地址,面板会把画面号写入它");
         for (const AddressUse &use : registers) {
             const char *code = use.what == "报警列表" ? "L060" : use.what.rfind("配方", 0) == 0 ? "L061" : "L062";
             if (use.variable < 0) {
@@ -509,6 +520,7 @@ const std::vector<LintRule> &lintRules() {
         {"L061", Severity::Error, "配方设置的资源或地址在通讯设备中不存在"},
         {"L062", Severity::Error, "工程设置的控制寄存器在通讯设备中不存在"},
         {"L063", Severity::Error, "口令控制寄存器与画面控制寄存器是同一个地址"},
+        {"L064", Severity::Warning, "画面控制寄存器是某个元件的地址"},
     };
     return rules;
 }

@@ -8,6 +8,7 @@
 #include "core/text/Gbk.h"
 
 #include <algorithm>
+#include <set>
 
 namespace grix {
 
@@ -161,6 +162,30 @@ std::vector<AddressUse> settingsAddressUses(const CProject &project) {
                                   "报警列表"));
     }
     return uses;
+}
+
+ProjectSettings proposedProjectSettings(const CProject &project) {
+    ProjectSettings s = defaultProjectSettings(project);
+    const std::vector<int> list = associationVariables(project);
+    if (list.empty() || isSpecialDevice(project.deviceName))
+        return s;
+    const int var = list[static_cast<std::size_t>(s.passAssoc)];
+    std::set<int> used;
+    for (const AddressUse &use : projectAddressUses(project))
+        if (use.variable == var)
+            for (int u = 0; u < std::max(use.units, 1); ++u)
+                used.insert(use.address + u);
+    const Variable &v = project.variables[static_cast<std::size_t>(var)];
+    std::vector<int> free;
+    for (long long a = v.start; a <= v.end && free.size() < 2; ++a)
+        if (!used.count(static_cast<int>(a)))
+            free.push_back(static_cast<int>(a));
+    if (free.size() == 2) {
+        s.passAddress = free[0];
+        s.picAssoc = s.passAssoc;
+        s.picAddress = free[1];
+    }
+    return s;
 }
 
 int pictureCountSafe(const CProject &project) {

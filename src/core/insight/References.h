@@ -4,6 +4,7 @@
 // the project, ration and alarm settings. Lint, cross-reference, diff and the
 // report all read addresses through here.
 #include "core/model/Project.h"
+#include "core/settings/ProjectSettings.h"
 
 #include <string>
 #include <string_view>
@@ -57,6 +58,13 @@ std::vector<AddressUse> projectAddressUses(const CProject &project);
 // Organ count of picture `number` (1-based) clamped to the slots that exist.
 int pictureOrganCountSafe(const CProject &project, int number);
 int pictureCountSafe(const CProject &project);
+
+// What 工程设定 proposes for a project that has no 工程设置 yet: the
+// defaults, with the passphrase and picture registers on the first two
+// addresses of the first association variable that nothing of the project
+// uses (organs, alarm bits, ration blocks). A device whose panel has fixed
+// control registers keeps them.
+ProjectSettings proposedProjectSettings(const CProject &project);
 // GBK field text of a record as UTF-8 for display (undecodable bytes as U+FFFD).
 std::string displayText(std::string_view gbk);
 

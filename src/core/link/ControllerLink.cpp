@@ -27,6 +27,9 @@ std::vector<std::string> linkFaultPanelLines(const LinkFault &fault) {
     case LinkFaultKind::Refused:
         cause = "拒绝写入";
         break;
+    case LinkFaultKind::BadAnswer:
+        cause = "应答错误";
+        break;
     }
     return {"通讯故障", cause};
 }

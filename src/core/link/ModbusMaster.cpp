@@ -1,10 +1,8 @@
 #include "core/link/ModbusMaster.h"
 
-#include <modbus/modbus.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <charconv>
-#include <cstdio>
+#include <utility>
 
 namespace grix {
 
@@ -31,6 +29,9 @@ Result<ModbusSettings> parseModbusUrl(std::string_view url, int baud, int unit) 
     auto bad = [&](const std::string &why) {
         return Result<ModbusSettings>::failure("link \"" + std::string(url) + "\": " + why);
     };
+    if (url.empty())
+        return Result<ModbusSettings>::failure("link: empty; expected modbus-tcp://HOST[:PORT][?unit=N] or "
+                                               "modbus-rtu:DEVICE[?baud=B&parity=N|E|O&unit=N]");
     if (url.rfind("modbus-tcp://", 0) == 0)
         rest = url.substr(13);
     else if (url.rfind("modbus-rtu:", 0) == 0) {
@@ -45,6 +46,7 @@ Result<ModbusSettings> parseModbusUrl(std::string_view url, int baud, int unit) 
     if (s.tcp) {
         // [v6]:port, host:port or host.
         std::string_view host = rest, port;
+        bool portGiven = false;
         if (!rest.empty() && rest[0] == '[') {
             auto close = rest.find(']');
             if (close == std::string_view::npos)
@@ -54,15 +56,19 @@ Result<ModbusSettings> parseModbusUrl(std::string_view url, int baud, int unit) 
                 if (rest[close + 1] != ':')
                     return bad("expected :PORT after ]");
                 port = rest.substr(close + 2);
+                portGiven = true;
             }
         } else if (auto colon = rest.rfind(':'); colon != std::string_view::npos) {
             host = rest.substr(0, colon);
             port = rest.substr(colon + 1);
+            portGiven = true;
         }
         if (host.empty())
             return bad("no host");
         s.host = host;
-        if (!port.empty() && (!parseNumber(port, s.port) || s.port < 1 || s.port > 65535))
+        if (portGiven && port.empty())
+            return bad("empty port after \":\" (leave out \":PORT\" for 502)");
+        if (portGiven && (!parseNumber(port, s.port) || s.port < 1 || s.port > 65535))
             return bad("port must be 1 to 65535");
     } else {
         if (rest.empty())
@@ -79,8 +85,8 @@ Result<ModbusSettings> parseModbusUrl(std::string_view url, int baud, int unit) 
             if (!parseNumber(value, s.unit) || s.unit < 0 || s.unit > 255)
                 return bad("unit must be 0 to 255");
         } else if (key == "baud" && !s.tcp) {
-            if (!parseNumber(value, s.baud) || s.baud < 50 || s.baud > 4000000)
-                return bad("baud must be a rate such as 9600");
+            if (!parseNumber(value, s.baud))
+                return bad("baud must be a number");
         } else if (key == "parity" && !s.tcp) {
             if (value != "N" && value != "E" && value != "O")
                 return bad("parity must be N, E or O");
@@ -92,6 +98,11 @@ Result<ModbusSettings> parseModbusUrl(std::string_view url, int baud, int unit) 
             return bad("unknown setting \"" + std::string(key) + "\"");
         }
     }
+    // A rate the port cannot be set to would leave it at another without a word.
+    const auto &rates = serialBaudRates();
+    if (!s.tcp && std::find(rates.begin(), rates.end(), s.baud) == rates.end())
+        return bad("a serial port cannot run at " + std::to_string(s.baud) + " baud; it runs at " +
+                   serialBaudRatesText());
     // An RTU station is 1 to 247: 0 is broadcast, which nobody answers.
     if (!s.tcp && (s.unit < 1 || s.unit > 247))
         return bad("the station must be 1 to 247");
@@ -100,27 +111,14 @@ Result<ModbusSettings> parseModbusUrl(std::string_view url, int baud, int unit) 
 
 Result<std::unique_ptr<CModbusMaster>> CModbusMaster::open(const ModbusSettings &settings) {
     std::unique_ptr<CModbusMaster> m(new CModbusMaster(settings));
-    if (settings.tcp)
-        m->ctx_ = modbus_new_tcp_pi(settings.host.c_str(), std::to_string(settings.port).c_str());
-    else
-        m->ctx_ = modbus_new_rtu(settings.device.c_str(), settings.baud, settings.parity, 8, 1);
-    if (!m->ctx_)
-        return Result<std::unique_ptr<CModbusMaster>>::failure(m->describe() + ": " + modbus_strerror(errno));
-    modbus_set_slave(m->ctx_, settings.unit);
-    int ms = settings.timeoutMs;
-    modbus_set_response_timeout(m->ctx_, static_cast<std::uint32_t>(ms / 1000),
-                                static_cast<std::uint32_t>(ms % 1000 * 1000));
+    m->wire_ = settings.tcp ? makeTcpWire(settings.host, settings.port, settings.timeoutMs)
+                            : makeRtuWire(settings.device, settings.baud, settings.parity, settings.timeoutMs);
     if (Status st = m->connect(); !st)
         return st;
     return m;
 }
 
-CModbusMaster::~CModbusMaster() {
-    if (ctx_) {
-        modbus_close(ctx_);
-        modbus_free(ctx_);
-    }
-}
+CModbusMaster::~CModbusMaster() = default;
 
 std::string CModbusMaster::describe() const { return describeModbus(settings_); }
 
@@ -134,14 +132,14 @@ std::string describeModbus(const ModbusSettings &s) {
            "&unit=" + std::to_string(s.unit);
 }
 
+// A port or connection that was lost is opened again at the next request.
 Status CModbusMaster::connect() {
-    if (connected_)
+    if (wire_->isOpen())
         return Status::success();
-    if (modbus_connect(ctx_) != 0) {
-        fault_ = {LinkFaultKind::Disconnected, 0, describe(), modbus_strerror(errno)};
+    if (Status st = wire_->open(); !st) {
+        fault_ = {LinkFaultKind::Disconnected, 0, describe(), st.message()};
         return Status::failure(linkFaultText(fault_));
     }
-    connected_ = true;
     return Status::success();
 }
 
@@ -154,59 +152,33 @@ Status CModbusMaster::accepts(int encoding, bool isByte, int unitBytes) const {
     return Status::success();
 }
 
-// Remembers the fault; a lost connection or stale bytes on the line are
-// cleared so that the next request starts afresh.
-Status CModbusMaster::failed(ModbusArea area, int first, int count, int error) {
-    fault_ = {LinkFaultKind::Disconnected, 0, range(area, first, count), modbus_strerror(error)};
-    if (error == ETIMEDOUT)
-        fault_.kind = LinkFaultKind::NoAnswer;
-    else if (error == EMBBADCRC)
-        fault_.kind = LinkFaultKind::BadCrc;
-    else if (error > MODBUS_ENOBASE && error <= MODBUS_ENOBASE + MODBUS_EXCEPTION_GATEWAY_TARGET) {
-        fault_.kind = LinkFaultKind::Exception;
-        fault_.exception = error - MODBUS_ENOBASE;
-    }
-    if (settings_.tcp && fault_.kind != LinkFaultKind::Exception) {
-        // A TCP answer that comes late would be taken for the next one's.
-        modbus_close(ctx_);
-        connected_ = false;
-    } else {
-        modbus_flush(ctx_);
-    }
-    return Status::failure(linkFaultText(fault_));
+WireOutcome CModbusMaster::transact(ModbusArea area, int first, int count, const ModbusBytes &request) {
+    ++requests_;
+    WireOutcome out = wire_->transact(settings_.unit, request);
+    for (std::string &text : wire_->takeNotices())
+        notices_.push_back(range(area, first, count) + ": " + std::move(text));
+    if (out.kind != LinkFaultKind::None)
+        fault_ = {out.kind, out.exception, range(area, first, count), out.reason};
+    return out;
 }
 
 Status CModbusMaster::read(const std::vector<LinkUnit> &units, std::vector<std::uint16_t> &values) {
     values.assign(units.size(), 0);
     if (Status st = connect(); !st)
         return st;
-    std::vector<std::uint16_t> regs(125);
-    std::vector<std::uint8_t> bits(2000);
+    bool first = true;
     for (const ModbusRequest &r : planModbusReads(units)) {
-        int at = r.first - 1, rc = -1;
-        ++requests_;
-        switch (r.area) {
-        case ModbusArea::Coils:
-            rc = modbus_read_bits(ctx_, at, r.count, bits.data());
-            break;
-        case ModbusArea::DiscreteInputs:
-            rc = modbus_read_input_bits(ctx_, at, r.count, bits.data());
-            break;
-        case ModbusArea::HoldingRegisters:
-            rc = modbus_read_registers(ctx_, at, r.count, regs.data());
-            break;
-        case ModbusArea::InputRegisters:
-            rc = modbus_read_input_registers(ctx_, at, r.count, regs.data());
-            break;
-        }
-        if (rc != r.count)
-            return failed(r.area, r.first, r.count, rc < 0 ? errno : EMBBADDATA);
+        if (!std::exchange(first, false) && betweenRequests)
+            betweenRequests();
+        ModbusBytes request = modbusReadPdu(r);
+        WireOutcome out = transact(r.area, r.first, r.count, request);
+        if (out.kind != LinkFaultKind::None)
+            return Status::failure(linkFaultText(fault_));
+        std::vector<std::uint16_t> got = modbusAnswerValues(request, out.answer);
         for (std::size_t i = 0; i < units.size(); ++i) {
             const LinkUnit &u = units[i];
-            if (u.encoding != static_cast<int>(r.area) || u.address < r.first || u.address >= r.first + r.count)
-                continue;
-            auto k = static_cast<std::size_t>(u.address - r.first);
-            values[i] = isBitArea(r.area) ? bits[k] : regs[k];
+            if (u.encoding == static_cast<int>(r.area) && u.address >= r.first && u.address < r.first + r.count)
+                values[i] = got[static_cast<std::size_t>(u.address - r.first)];
         }
     }
     fault_ = {};
@@ -225,31 +197,24 @@ Status CModbusMaster::write(LinkUnit first, const std::vector<std::uint16_t> &va
     // Checked before anything reaches the wire.
     if (!isModbusArea(first.encoding) || !isWritableArea(area))
         return refuse("read-only area");
-    if (count < 1 || count > (isBitArea(area) ? 1968 : 123) || first.address < kModbusFirstNumber ||
-        first.address + count - 1 > kModbusLastNumber)
-        return refuse("outside the area or too many units for one request");
+    if (count < 1 || first.address < kModbusFirstNumber || first.address + count - 1 > kModbusLastNumber)
+        return refuse("outside the area");
     if (isBitArea(area))
         for (std::uint16_t v : values)
             if (v > 1)
                 return refuse("a coil holds 0 or 1");
     if (Status st = connect(); !st)
         return st;
-    int at = first.address - 1, rc = -1;
-    ++requests_;
-    if (area == ModbusArea::Coils) {
-        if (count == 1)
-            rc = modbus_write_bit(ctx_, at, values[0]);
-        else {
-            std::vector<std::uint8_t> bits(values.begin(), values.end());
-            rc = modbus_write_bits(ctx_, at, count, bits.data());
-        }
-    } else if (count == 1) {
-        rc = modbus_write_register(ctx_, at, values[0]);
-    } else {
-        rc = modbus_write_registers(ctx_, at, count, values.data());
+    // More than one request holds goes out in several, in order; the first
+    // that fails ends the write.
+    for (int done = 0; done < count;) {
+        int n = std::min(count - done, modbusWriteLimit(area));
+        std::vector<std::uint16_t> part(values.begin() + done, values.begin() + done + n);
+        if (transact(area, first.address + done, n, modbusWritePdu(area, first.address + done, part)).kind !=
+            LinkFaultKind::None)
+            return Status::failure(linkFaultText(fault_));
+        done += n;
     }
-    if (rc != count)
-        return failed(area, first.address, count, rc < 0 ? errno : EMBBADDATA);
     fault_ = {};
     return Status::success();
 }

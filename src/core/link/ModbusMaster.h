@@ -1,14 +1,14 @@
 #pragma once
-// The panel as a Modbus master, over TCP or an RTU serial line, through
-// libmodbus (framing, CRC, time-outs and exception answers are its work).
+// The panel as a Modbus master, over TCP or an RTU serial line (the wire's
+// work is in ModbusWire: framing, time-outs, and taking only the answer that
+// belongs to the request).
 #include "core/link/ControllerLink.h"
 #include "core/link/ModbusPlan.h"
+#include "core/link/ModbusWire.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
-
-struct _modbus; // libmodbus's context
 
 namespace grix {
 
@@ -51,11 +51,11 @@ public:
 private:
     explicit CModbusMaster(ModbusSettings settings) : settings_(std::move(settings)) {}
     Status connect();
-    Status failed(ModbusArea area, int first, int count, int error);
+    // One request on the wire; its notices go to the log with its addresses.
+    WireOutcome transact(ModbusArea area, int first, int count, const ModbusBytes &request);
 
     ModbusSettings settings_;
-    _modbus *ctx_ = nullptr;
-    bool connected_ = false;
+    std::unique_ptr<CModbusWire> wire_;
     long requests_ = 0;
 };
 

@@ -75,9 +75,10 @@ public:
     // an unsigned or a signed number (0 or 1 for a bit).
     Status checkUnitValue(VarAddress at, std::int64_t value) const;
 
-private:
+    // How the link names a unit.
     LinkUnit linkUnit(VarAddress at) const { return {variable(at).encoding, at.address}; }
 
+private:
     std::vector<SimVariable> vars_;
     std::map<VarAddress, std::uint32_t> units_;
     std::shared_ptr<CControllerLink> link_;

@@ -4,6 +4,7 @@
 
 #include "core/text/Gbk.h"
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -15,8 +16,15 @@ Status CPanelSimulator::attachLink(std::shared_ptr<CControllerLink> link) {
         return st;
     linkFault_ = {};
     // The controller learns the picture shown, as from a panel switched on.
-    if (VarAddress reg = binding(144); reg.valid() && picture_ != kAlarmPicture)
+    if (VarAddress reg = binding(144); reg.valid() && picture_ != kAlarmPicture) {
+        // A panel linked before it ran (the editor's restart keeps its link)
+        // is switched on onto the controller: its switch-on write to the
+        // simulated memory is this write, not one more.
+        const std::string switchOn = memory_.format(reg) + " = " + std::to_string(picture_ + 1);
+        if (linked() && timeMs_ == 0 && log_.size() == 1 && log_[0].write && log_[0].text == switchOn)
+            log_.clear();
         panelWrite(reg, 1, picture_ + 1);
+    }
     if (linkFault_)
         return Status::failure(linkFaultText(linkFault_));
     return poll();
@@ -46,11 +54,35 @@ std::vector<VarAddress> CPanelSimulator::polledUnits() const {
     return {units.begin(), units.end()};
 }
 
-Status CPanelSimulator::poll() {
+void CPanelSimulator::tellLinkNotices() {
+    if (CControllerLink *link = memory_.link())
+        for (std::string &text : link->takeNotices())
+            note("通讯: " + std::move(text));
+}
+
+std::vector<VarAddress> CPanelSimulator::pollUnits(const std::vector<VarAddress> &alsoRead) const {
+    std::vector<VarAddress> units = polledUnits();
+    units.insert(units.end(), alsoRead.begin(), alsoRead.end());
+    std::sort(units.begin(), units.end());
+    units.erase(std::unique(units.begin(), units.end()), units.end());
+    return units;
+}
+
+Status CPanelSimulator::poll(const std::vector<VarAddress> &alsoRead) { return pollRead(pollUnits(alsoRead)); }
+
+void CPanelSimulator::linkNews(const Status &outcome) {
+    if (!outcome)
+        return linkFailed(outcome);
+    tellLinkNotices();
+}
+
+Status CPanelSimulator::pollRead(const std::vector<VarAddress> &units) {
     if (!linked())
         return Status::success();
     std::vector<VarAddress> changed;
-    if (Status st = memory_.fetch(polledUnits(), &changed); !st) {
+    Status st = memory_.fetch(units, &changed);
+    tellLinkNotices();
+    if (!st) {
         linkFailed(st);
         return st;
     }
@@ -79,6 +111,7 @@ Status CPanelSimulator::runLive(std::int64_t ms) {
 
 // A fault is logged when it begins or changes, not at every poll.
 void CPanelSimulator::linkFailed(const Status &st) {
+    tellLinkNotices();
     CControllerLink *link = memory_.link();
     if (!link || !link->fault()) {
         note(st.message());

@@ -267,6 +267,7 @@ void CPanelSimulator::panelWrite(VarAddress at, int units, std::int64_t value) {
         linkFailed(st);
         return;
     }
+    tellLinkNotices();
     log_.push_back({timeMs_, true, memory_.format(at) + " = " + std::to_string(value)});
     checkAlarms();
 }

@@ -88,7 +88,16 @@ public:
     // picture shows, the alarm bits, the picture and passphrase registers;
     // the panel reacts to what changed as to a value the controller set.
     // Fails with the fault, which stays on the screen until a request succeeds.
-    Status poll();
+    // `alsoRead` (the editor's table) is read in the same requests.
+    Status poll(const std::vector<VarAddress> &alsoRead = {});
+    // A poll in two halves, for a wire driven elsewhere: the units it reads
+    // (polled units and `alsoRead`, once each, in order), then the poll on
+    // the units that were read.
+    std::vector<VarAddress> pollUnits(const std::vector<VarAddress> &alsoRead = {}) const;
+    Status pollRead(const std::vector<VarAddress> &units);
+    // The outcome of a write that reached the wire later: a fault shows and
+    // is logged as a poll's does; discarded bytes are logged.
+    void linkNews(const Status &outcome);
     // The panel starts a poll every kPollPeriodMs, or when the last one ends
     // if it took longer.
     static constexpr int kPollPeriodMs = 200;
@@ -156,6 +165,8 @@ private:
     std::int64_t displayValue(std::size_t statement) const;
     void panelWrite(VarAddress at, int units, std::int64_t value);
     void note(std::string text);
+    // What the link discarded, into the log.
+    void tellLinkNotices();
     void showPicture(int index);
     void showAlarmPicture();
     void endEntries();

@@ -1,5 +1,6 @@
 #include "gui/settings/CProjectSetDlg.h"
 
+#include "core/insight/References.h"
 #include "gui/CGRIXDoc.h"
 #include "gui/settings/SettingsWidgets.h"
 
@@ -89,7 +90,7 @@ CProjectSetDlg::CProjectSetDlg(CGRIXDoc &doc, QWidget *parent) : QDialog(parent)
     layout->addLayout(okCancelRow(this));
 
     const bool stored = !project.projectSettings.empty();
-    stored_ = stored ? parseProjectSettings(project.projectSettings) : defaultProjectSettings(project);
+    stored_ = stored ? parseProjectSettings(project.projectSettings) : proposedProjectSettings(project);
     showSettings(stored_);
 
     connect(modes, &QButtonGroup::idClicked, this, &CProjectSetDlg::chooseMode);

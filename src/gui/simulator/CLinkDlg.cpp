@@ -40,10 +40,18 @@ CLinkDlg::CLinkDlg(int baud, int station, QWidget *parent) : QDialog(parent) {
     parityBox_->addItem(QStringLiteral("奇校验"), QStringLiteral("O"));
     stationBox_ = new QSpinBox(this);
     stationBox_->setObjectName(QStringLiteral("stationBox"));
-    stationBox_->setRange(1, 247);
-    stationBox_->setValue(std::clamp(station, 1, 247));
     serialRadio_->setChecked(serialPort_->count() > 0);
     tcpRadio_->setChecked(serialPort_->count() == 0);
+    // A TCP unit is 0 to 255 (gateways use them all); an RTU station 1 to 247.
+    auto stationRange = [this] {
+        if (tcpRadio_->isChecked())
+            stationBox_->setRange(0, 255);
+        else
+            stationBox_->setRange(1, 247);
+    };
+    stationRange();
+    stationBox_->setValue(station);
+    connect(tcpRadio_, &QRadioButton::toggled, stationBox_, stationRange);
 
     auto *form = new QFormLayout;
     form->addRow(tcpRadio_, tcpAddress_);

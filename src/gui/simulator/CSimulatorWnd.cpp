@@ -2,6 +2,7 @@
 
 #include "core/link/ModbusMaster.h"
 #include "gui/simulator/CLinkDlg.h"
+#include "gui/simulator/LinkThread.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -218,6 +219,9 @@ CSimulatorWnd::~CSimulatorWnd() {
     // The table commits an open editor while it is destroyed, after the panel is gone.
     disconnect(table_, nullptr, this, nullptr);
     timer_->stop();
+    // The panel's link hands writes to the wire's thread: neither outlives the other.
+    panel_.reset();
+    closeWire();
 }
 
 bool CSimulatorWnd::running() const { return runButton_->isChecked(); }
@@ -225,6 +229,7 @@ int CSimulatorWnd::speed() const { return speedBox_->currentData().toInt(); }
 
 void CSimulatorWnd::start(std::unique_ptr<CPanelSimulator> panel) {
     panel_ = std::move(panel);
+    closeWire();
     logShown_ = 0;
     log_->clear();
     if (!guarded([this] {
@@ -267,8 +272,24 @@ bool CSimulatorWnd::openLink(const QString &url) {
     }
     linkUrl_ = url;
     sincePollMs_ = 0;
-    guarded([this, &link] { (void)panel_->attachLink(std::shared_ptr<CModbusMaster>(std::move(*link))); });
+    closeWire();
+    wire_ = new CLinkThread(std::shared_ptr<CModbusMaster>(std::move(*link)), this);
+    wire_->onRead = [this](WireRead read) { polled(std::move(read)); };
+    wire_->onWrite = [this](LinkFault fault, std::vector<std::string> notices) {
+        if (!panel_ || !wire_)
+            return;
+        Status outcome = fault ? Status::failure(linkFaultText(fault)) : Status::success();
+        wire_->panelLink()->wrote(std::move(fault), std::move(notices));
+        guarded([this, &outcome] { panel_->linkNews(outcome); });
+    };
+    guarded([this] { (void)panel_->attachLink(wire_->panelLink()); });
     return true;
+}
+
+void CSimulatorWnd::closeWire() {
+    delete wire_; // waits for the request on the wire, at most its time-out
+    wire_ = nullptr;
+    polling_.clear();
 }
 
 void CSimulatorWnd::connectController() {
@@ -285,23 +306,41 @@ void CSimulatorWnd::disconnectController() {
     linkUrl_.clear();
     linkProblem_.clear();
     guarded([this] { (void)panel_->attachLink(nullptr); });
+    closeWire();
     showLinkState();
 }
 
 // What the picture shows at the panel's poll period; the rest of the table now
 // and then, so that it shows live values too.
+// The read goes to the wire's thread; the window goes on and takes its
+// values when they come (polled).
 void CSimulatorWnd::pollController() {
     sincePollMs_ += kTickMs;
-    if (sincePollMs_ < (panel_->linkFault() ? kRetryMs : CPanelSimulator::kPollPeriodMs))
+    if (!wire_ || wire_->reading() || sincePollMs_ < (panel_->linkFault() ? kRetryMs : CPanelSimulator::kPollPeriodMs))
         return;
     sincePollMs_ = 0;
-    guarded([this] {
-        if (!panel_->poll() || ++polls_ % kTablePollEvery != 0)
-            return;
-        std::vector<VarAddress> changed;
-        if (panel_->memory().fetch(rows_, &changed) && !changed.empty())
-            panel_->controllerWrote(changed);
-    });
+    // The table's rows ride along with every few polls: one plan of reads,
+    // and their faults show as the poll's do.
+    polling_ = panel_->pollUnits(++polls_ % kTablePollEvery == 0 ? rows_ : std::vector<VarAddress>{});
+    std::vector<LinkUnit> units;
+    for (VarAddress at : polling_)
+        units.push_back(panel_->memory().linkUnit(at));
+    wire_->read(std::move(units));
+}
+
+void CSimulatorWnd::polled(WireRead read) {
+    if (!panel_ || !wire_)
+        return;
+    const std::shared_ptr<CDeferredLink> &link = wire_->panelLink();
+    link->deliver(std::move(read));
+    // A unit the panel wrote while the read was on its way holds what the
+    // panel wrote, not what the read found before.
+    std::vector<VarAddress> units;
+    for (VarAddress at : polling_)
+        if (link->fresh(panel_->memory().linkUnit(at)))
+            units.push_back(at);
+    polling_.clear();
+    guarded([this, &units] { (void)panel_->pollRead(units); });
 }
 
 bool CSimulatorWnd::guarded(const std::function<void()> &work) {
@@ -324,6 +363,7 @@ bool CSimulatorWnd::guarded(const std::function<void()> &work) {
 void CSimulatorWnd::fault(const QString &what) {
     timer_->stop();
     panel_.reset();
+    closeWire();
     rows_.clear();
     filling_ = true;
     table_->setRowCount(0);
@@ -416,10 +456,19 @@ void CSimulatorWnd::refresh() {
         return;
     screen_->setCanvas(panel_->screen(), panel_->saverActive());
     filling_ = true;
+    // While the link is faulty the table holds values last read: they show
+    // as stale, never as the controller's.
+    const bool stale = panel_->linked() && panel_->linkFault();
+    const QString staleTip = stale ? QStringLiteral("过时: 通讯故障, 最后读到的值") : QString();
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         QTableWidgetItem *value = table_->item(static_cast<int>(r), 1);
         if (!value || table_->isPersistentEditorOpen(value))
             continue;
+        if (value->toolTip() != staleTip) {
+            value->setToolTip(staleTip);
+            value->setForeground(stale ? table_->palette().brush(QPalette::Disabled, QPalette::Text)
+                                       : table_->palette().brush(QPalette::Active, QPalette::Text));
+        }
         const CControllerMemory &m = panel_->memory();
         const SimVariable &variable = m.variable(rows_[r]);
         if (variable.isByte) {
@@ -484,14 +533,18 @@ void CSimulatorWnd::valueEdited(QTableWidgetItem *item) {
         value = item->checkState() == Qt::Checked ? 1 : 0;
     }
     guarded([this, at, value] {
-        if (panel_->set(at, value))
+        Status st = panel_->set(at, value);
+        if (st)
             return;
         restoreTable();
-        if (panel_->linked()) // the panel's log says why the controller did not take it
+        if (panel_->linked() && panel_->linkFault()) // the panel's log says why the controller did not take it
             return;
-        log_->appendPlainText(QStringLiteral("[%1] 注: %2: %3 不在取值范围内")
-                                  .arg(timeText(panel_->timeMs()), QString::fromStdString(panel_->memory().format(at)))
-                                  .arg(value));
+        QString why = panel_->memory().checkUnitValue(at, value)
+                          ? QString::fromStdString(st.message())
+                          : QStringLiteral("%1: %2 不在取值范围内")
+                                .arg(QString::fromStdString(panel_->memory().format(at)))
+                                .arg(value);
+        log_->appendPlainText(QStringLiteral("[%1] 注: %2").arg(timeText(panel_->timeMs()), why));
     });
 }
 

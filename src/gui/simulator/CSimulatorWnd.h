@@ -2,6 +2,7 @@
 // The simulator window: the panel screen drawn dot for dot, the screen
 // model's keys, the controller's variables, run/pause with a speed for
 // simulated time, and a log of what the panel wrote.
+#include "core/link/DeferredLink.h"
 #include "core/simulator/PanelSimulator.h"
 
 #include <QWidget>
@@ -20,6 +21,8 @@ class QTimer;
 class QGridLayout;
 
 namespace grix::gui {
+
+class CLinkThread;
 
 // The panel's screen, each dot an integer number of pixels that fits the widget.
 class CPanelScreen : public QWidget {
@@ -92,6 +95,8 @@ private:
     void disconnectController();
     bool openLink(const QString &url);
     void pollController();
+    void polled(WireRead read);
+    void closeWire();
     void showLinkState();
 
     std::unique_ptr<CPanelSimulator> panel_;
@@ -111,8 +116,10 @@ private:
     QPushButton *linkButton_ = nullptr;
     QPushButton *unlinkButton_ = nullptr;
     QLabel *linkState_ = nullptr;
-    QString linkUrl_;     // kept over a restart
-    QString linkProblem_; // why the link could not be opened
+    QString linkUrl_;                 // kept over a restart
+    QString linkProblem_;             // why the link could not be opened
+    CLinkThread *wire_ = nullptr;     // the controller's wire, off the window's thread
+    std::vector<VarAddress> polling_; // what the read on its way is for
     int sincePollMs_ = 0;
     int polls_ = 0;
 };

@@ -2,6 +2,7 @@
 // that breaks none.
 #include "core/insight/Lint.h"
 #include "compiler/CompilerFixture.h"
+#include "core/insight/References.h"
 #include "core/io/Files.h"
 #include "core/settings/AlarmSettings.h"
 #include "core/settings/ProjectSettings.h"
@@ -263,6 +264,12 @@ const LintCase kCases[] = {
          setField(r, dataDisplay::decimals, 1);
      },
      "L044", 1, 1},
+    {"PictureRegisterOnADisplay",
+     [](CompilerFixture &f) {
+         setField(displayOnD(f, 0, 0), dataDisplay::address, 6);
+         settings(f, [](auto &s) { s.picAddress = 6; });
+     },
+     "L064", 1, 1},
 };
 
 // Each row is one step away from a fault and must not raise its code.
@@ -480,6 +487,12 @@ const NearMiss kNearMisses[] = {
     {"RegisterResourceExists", [](CompilerFixture &f) { settings(f, [](auto &s) { s.passAssoc = 0; }); }, "L062"},
     {"RegistersSideBySide", [](CompilerFixture &f) { settings(f, [](auto &s) { s.picAddress = s.passAddress + 1; }); },
      "L063"},
+    {"PictureRegisterBesideADisplay",
+     [](CompilerFixture &f) {
+         setField(displayOnD(f, 0, 0), dataDisplay::address, 6);
+         settings(f, [](auto &s) { s.picAddress = 7; });
+     },
+     "L064"},
     {"PictureReachedByKey",
      [](CompilerFixture &f) {
          addPicture(f, 1, 1);
@@ -633,6 +646,50 @@ TEST(LintTest, EveryCodeIsUniqueAndDocumented) {
         EXPECT_NE(doc->find(row), std::string::npos) << row;
     }
 }
+
+} // namespace
+} // namespace grix::test
+
+namespace grix::test {
+namespace {
+
+// 工程设定's proposal for a project without 工程设置: two addresses of the
+// first association variable that no organ uses, so that lint finds nothing
+// in the control registers. Addresses count from the variable's start.
+struct Proposal {
+    const char *name;
+    std::vector<int> displays; // data displays on these addresses
+    int pass;
+    int picture;
+};
+
+void PrintTo(const Proposal &c, std::ostream *os) { *os << c.name; }
+
+class ProposalTest : public ::testing::TestWithParam<Proposal> {};
+
+TEST_P(ProposalTest, ControlRegistersGoWhereNothingIs) {
+    const Proposal &c = GetParam();
+    CompilerFixture f;
+    const int start = f.project.variables[static_cast<std::size_t>(associationVariables(f.project).at(0))].start;
+    int x = 0;
+    for (int at : c.displays) {
+        setField(displayOnD(f, x, 0), dataDisplay::address, start + at);
+        x += 40;
+    }
+    const ProjectSettings s = proposedProjectSettings(f.project);
+    EXPECT_EQ(s.passAddress, start + c.pass);
+    EXPECT_EQ(s.picAssoc, s.passAssoc);
+    EXPECT_EQ(s.picAddress, start + c.picture);
+    f.project.projectSettings = formatProjectSettings(s);
+    for (const Finding &x : lintProject(f.project, &f.options.styles))
+        EXPECT_TRUE(x.code != "L062" && x.code != "L063" && x.code != "L064") << formatFinding(x);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ProposalTest,
+                         ::testing::Values(Proposal{"NothingUsed", {}, 0, 1}, Proposal{"FirstUsed", {0}, 1, 2},
+                                           Proposal{"HolesBetween", {0, 2}, 1, 3},
+                                           Proposal{"FirstThreeUsed", {1, 0, 2}, 3, 4}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace grix::test

@@ -3,6 +3,7 @@
 // entries arrive in the slave, faults show and pass.
 #include "link/LinkFixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -41,8 +42,12 @@ TEST_P(LinkTest, WhatTheSlaveHoldsIsWhatTheScreenShows) {
     for (auto [name, value] : {std::pair{"4X10", 42}, {"4X20", 4464}, {"4X21", 1}, {"3X5", 7}, {"1X3", 1}})
         ASSERT_TRUE(alone->set(at(*alone, name), value));
     EXPECT_EQ(sim->screen().dots, alone->screen().dots);
-    // The panel wrote the picture it shows at the start.
+    // The panel wrote the picture it shows at the start, and the log says so once.
     EXPECT_EQ(slave->holding(999), 1);
+    const std::string pictureWrite = sim->memory().format(sim->pictureRegister()) + " = 1";
+    EXPECT_EQ(std::count_if(sim->log().begin(), sim->log().end(),
+                            [&](const PanelLogEntry &e) { return e.write && e.text == pictureWrite; }),
+              1);
 }
 
 TEST_P(LinkTest, KeysAndEntriesWriteTheSlave) {
@@ -111,7 +116,13 @@ TEST_P(LinkTest, AFaultShowsOnTheScreenAndPassesWhenTheSlaveAnswersAgain) {
         DotCanvas fine = sim->screen();
         c.make(*slave, true);
         EXPECT_FALSE(sim->poll()) << c.what;
-        ASSERT_EQ(linkFaultPanelLines(sim->linkFault()), (std::vector<std::string>{"通讯故障", c.cause})) << c.what;
+        ASSERT_EQ(linkFaultPanelLines(sim->linkFault()), (std::vector<std::string>{"通讯故障", c.cause}))
+            << c.what << [&] {
+                   std::string all;
+                   for (const PanelLogEntry &e : sim->log())
+                       all += e.text + "\n";
+                   return all;
+               }();
         // The first request of a poll reads the coil of F1.
         EXPECT_TRUE(logged(*sim, std::string("通讯故障: 0X7: ") + c.cause + " (")) << c.what;
         DotCanvas faulty = sim->screen();

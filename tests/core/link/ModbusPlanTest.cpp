@@ -65,6 +65,15 @@ TEST(ModbusUrl, LinkAddressesAndTheirDefaults) {
         {"modbus-rtu:", nullptr},
         {"modbus-tcp://host?colour=red", nullptr},
         {"tcp://host", nullptr},
+        {"", nullptr},
+        {"modbus-tcp://host:", nullptr},
+        {"modbus-tcp://[::1]:", nullptr},
+        {"modbus-tcp://host?unit=0", "modbus-tcp://host:502?unit=0"},
+        {"modbus-tcp://host?unit=255", "modbus-tcp://host:502?unit=255"},
+        {"modbus-rtu:/dev/ttyS1?baud=38400", "modbus-rtu:/dev/ttyS1?baud=38400&parity=N&unit=7"},
+        {"modbus-rtu:/dev/ttyS1?baud=12345", nullptr},
+        {"modbus-rtu:/dev/ttyS1?baud=14400", nullptr},
+        {"modbus-rtu:/dev/ttyS1?baud=250000", nullptr},
     };
     for (const Case &c : cases) {
         auto s = parseModbusUrl(c.url, 19200, 7);
@@ -74,6 +83,12 @@ TEST(ModbusUrl, LinkAddressesAndTheirDefaults) {
         std::string described = describeModbus(*s);
         EXPECT_EQ(described, c.described) << c.url;
     }
+    // A rate the port cannot run is refused with the ones it can; so is a
+    // project's default rate that no port runs.
+    auto odd = parseModbusUrl("modbus-rtu:/dev/ttyS1?baud=14400", 9600, 1);
+    EXPECT_NE(odd.message().find("14400"), std::string::npos) << odd.message();
+    EXPECT_NE(odd.message().find("9600, 19200, 38400"), std::string::npos) << odd.message();
+    EXPECT_FALSE(parseModbusUrl("modbus-rtu:/dev/ttyS1", 250000, 1));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "link/ModbusSlave.h"
 
+#include "core/link/ModbusFrame.h"
+
 #include <modbus/modbus.h>
 
 #include <arpa/inet.h>
@@ -10,8 +12,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 
 namespace grix::test {
 
@@ -123,8 +127,13 @@ void CModbusSlave::handle(const std::uint8_t *query, int length) {
     Query q{query[h], (query[h + 1] << 8 | query[h + 2]) + 1, 1};
     if (q.function <= 4 || q.function == 15 || q.function == 16)
         q.count = query[h + 3] << 8 | query[h + 4];
+    {
+        std::lock_guard lock(mutex_);
+        queries_.push_back(q);
+    }
+    if (delayMs_ > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs_.load()));
     std::lock_guard lock(mutex_);
-    queries_.push_back(q);
     if (answersLeft_ >= 0 && answersLeft_-- == 0)
         mode_ = later_.load();
     if (mode_ == Mode::Silent)
@@ -168,19 +177,49 @@ void CModbusSlave::serveRtu() {
     }
 }
 
+void CModbusSlave::lineNoise(const std::vector<std::uint8_t> &bytes) {
+    std::lock_guard lock(lineMutex_);
+    (void)!::write(ptm_[0], bytes.data(), bytes.size());
+}
+
 // Carries bytes between the two pty masters as a line would: at `baud`, each
 // character takes 10 bit times, and a frame starts after 3.5 characters of
-// silence. Answers of the slave get a spoilt last byte on request.
+// silence. Answers of the slave get a spoilt last byte on request, or the one
+// fault injected; what goes to the link keeps its order (a held-back answer
+// holds back the ones behind it, as on a line).
 void CModbusSlave::bridge(int baud) {
     using Clock = std::chrono::steady_clock;
     const auto charTime = std::chrono::nanoseconds(baud > 0 ? 10'000'000'000LL / baud : 0);
     Clock::time_point lineFree = Clock::now();
+    struct Pending {
+        Clock::time_point at;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::deque<Pending> toLink;
+    auto queue = [&](Clock::time_point at, std::vector<std::uint8_t> bytes) {
+        if (!toLink.empty())
+            at = std::max(at, toLink.back().at);
+        toLink.push_back({at, std::move(bytes)});
+    };
+    auto writeAll = [](int fd, const std::uint8_t *data, std::size_t n) {
+        std::size_t off = 0;
+        while (off < n) {
+            ssize_t w = ::write(fd, data + off, n - off);
+            if (w <= 0)
+                break;
+            off += static_cast<std::size_t>(w);
+        }
+    };
     std::uint8_t buf[512];
     while (!stop_) {
+        int wait = 20;
+        if (!toLink.empty())
+            wait = static_cast<int>(std::clamp<long long>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(toLink.front().at - Clock::now()).count(), 0,
+                20));
         pollfd p[2] = {{ptm_[0], POLLIN, 0}, {ptm_[1], POLLIN, 0}};
-        if (::poll(p, 2, 20) <= 0)
-            continue;
-        for (int from = 0; from < 2; ++from) {
+        int ready = ::poll(p, 2, wait);
+        for (int from = 0; ready > 0 && from < 2; ++from) {
             if (!(p[from].revents & POLLIN))
                 continue;
             ssize_t n = ::read(ptm_[from], buf, sizeof buf);
@@ -189,19 +228,57 @@ void CModbusSlave::bridge(int baud) {
             lineChars_ += n;
             if (from == 1 && spoil_)
                 buf[n - 1] ^= 0x5A;
+            auto now = Clock::now();
             if (baud > 0) {
-                auto now = Clock::now();
                 auto start = now >= lineFree ? now + charTime * 7 / 2 : lineFree;
                 lineFree = start + charTime * n;
-                std::this_thread::sleep_until(lineFree);
+                now = lineFree;
             }
-            ssize_t off = 0;
-            while (off < n) {
-                ssize_t w = ::write(ptm_[1 - from], buf + off, static_cast<std::size_t>(n - off));
-                if (w <= 0)
-                    break;
-                off += w;
+            std::vector<std::uint8_t> bytes(buf, buf + n);
+            if (from == 0) {
+                std::this_thread::sleep_until(now);
+                writeAll(ptm_[1], bytes.data(), bytes.size());
+                continue;
             }
+            LineFault fault = fault_;
+            if (fault != LineFault::None && faultAfter_-- > 0)
+                fault = LineFault::None;
+            else
+                fault_ = LineFault::None;
+            switch (fault) {
+            case LineFault::None:
+                queue(now, std::move(bytes));
+                break;
+            case LineFault::Late:
+                queue(now + std::chrono::milliseconds(lateMs_.load()), std::move(bytes));
+                break;
+            case LineFault::Cut:
+                bytes.resize(bytes.size() / 2);
+                queue(now, std::move(bytes));
+                break;
+            case LineFault::Duplicate: {
+                std::vector<std::uint8_t> twice = bytes;
+                twice.insert(twice.end(), bytes.begin(), bytes.end());
+                queue(now, std::move(twice));
+                break;
+            }
+            case LineFault::OtherStation: {
+                std::vector<std::uint8_t> other = bytes;
+                other[0] = 2;
+                other.resize(other.size() - 2);
+                std::uint16_t crc = modbusCrc(other.data(), other.size());
+                other.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+                other.push_back(static_cast<std::uint8_t>(crc >> 8));
+                queue(now, std::move(other));
+                queue(now + std::chrono::milliseconds(10), std::move(bytes));
+                break;
+            }
+            }
+        }
+        std::lock_guard lock(lineMutex_);
+        while (!toLink.empty() && toLink.front().at <= Clock::now()) {
+            writeAll(ptm_[0], toLink.front().bytes.data(), toLink.front().bytes.size());
+            toLink.pop_front();
         }
     }
 }

@@ -2,7 +2,8 @@
 // A Modbus slave for tests: libmodbus's own server, on 127.0.0.1 (a free TCP
 // port) or on a pseudo-terminal pair for RTU, in a thread of its own. Faults
 // are made to order: a slave that does not answer, one that answers with an
-// exception, an RTU line that spoils the CRC of every answer.
+// exception, an RTU line that spoils the CRC of every answer, and single
+// faults of the line (a late, cut, doubled or foreign answer, noise).
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -49,6 +50,21 @@ public:
         answersLeft_ = n;
     }
     void spoilCrc(bool on) { spoil_ = on; }
+    // A slow controller: each answer leaves `ms` after its query came.
+    void setAnswerDelay(int ms) { delayMs_ = ms; }
+
+    // Faults of the RTU line between the link and the slave, each done once,
+    // to the answer after `after` more: held back `lateMs` (past the link's
+    // time-out), cut in half, sent twice back to back, or preceded by the
+    // same answer from station 2.
+    enum class LineFault { None, Late, Cut, Duplicate, OtherStation };
+    void injectFault(LineFault fault, int lateMs = 0, int after = 0) {
+        lateMs_ = lateMs;
+        faultAfter_ = after;
+        fault_ = fault;
+    }
+    // Bytes on the idle RTU line, now, towards the link.
+    void lineNoise(const std::vector<std::uint8_t> &bytes);
     std::vector<Query> queries() const;
     void clearQueries();
     // Characters that crossed the RTU line, both ways.
@@ -68,9 +84,14 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<Mode> mode_{Mode::Answer};
     std::atomic<bool> spoil_{false};
+    std::atomic<int> delayMs_{0};
     std::atomic<Mode> later_{Mode::Answer};
     std::atomic<int> answersLeft_{-1};
     std::atomic<long> lineChars_{0};
+    std::atomic<LineFault> fault_{LineFault::None};
+    std::atomic<int> lateMs_{0};
+    std::atomic<int> faultAfter_{0};
+    std::mutex lineMutex_; // one writer at a time towards the link
     std::string url_;
     int listen_ = -1;
     int ptm_[2] = {-1, -1}; // pty masters: the link's end, the slave's end
