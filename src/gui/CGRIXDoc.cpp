@@ -37,7 +37,8 @@ QString CGRIXDoc::title() const {
         return programTitle();
     if (projectPath.empty())
         return programTitle() + QStringLiteral(" - 未命名");
-    return programTitle() + QStringLiteral(" - ") + fromLocal(projectPath);
+    return programTitle() + QStringLiteral(" - ") + fromLocal(projectPath) +
+           (readOnly ? QStringLiteral(" [只读]") : QString());
 }
 
 void CGRIXDoc::setTitle() { emit titleChanged(title()); }
@@ -118,14 +119,23 @@ bool CGRIXDoc::offerSave(const QString &text) {
 
 bool CGRIXDoc::saveTo(bool alwaysAsk, const QString &dialogTitle) {
     commitEdits();
-    const bool choose = alwaysAsk || projectPath.empty();
+    // A project opened read-only is another editor's: it is saved only under another name.
+    const bool choose = alwaysAsk || projectPath.empty() || readOnly;
     if (choose) {
         // The name field starts with the project's own name (empty when untitled).
         const QString current = QFileInfo(fromLocal(projectPath)).fileName();
-        const QString chosen = prompter_.saveFileName(window_, dialogTitle, current, projectFilter());
+        const QString chosen = prompter_.saveFileName(window_, readOnly ? QStringLiteral("另存为...") : dialogTitle,
+                                                      current, projectFilter());
         if (chosen.isEmpty())
             return false;
-        projectPath = toLocal(withProjectExtension(chosen));
+        const std::string chosenPath = toLocal(withProjectExtension(chosen));
+        if (readOnly && chosenPath == projectPath) {
+            prompter_.tell(window_,
+                           QStringLiteral("工程 %1 以只读方式打开 (另一个编辑器正在使用它), 请另选文件名保存。")
+                               .arg(fromLocal(projectPath)));
+            return false;
+        }
+        projectPath = chosenPath;
     } else if (diskStamp_.exists && changedSince(diskStamp_, projectPath)) {
         // Another program changed the file since: its work is not dropped without a word.
         switch (prompter_.choose(window_,
@@ -151,8 +161,10 @@ bool CGRIXDoc::saveTo(bool alwaysAsk, const QString &dialogTitle) {
     diskStamp_ = stampFile(projectPath);
     modified = false;
     session_->markSaved();
-    if (choose) // a project saved under a new name is a recent project at once
+    if (choose) { // a project saved under a new name is a recent project at once, and this editor's
         recentFiles.add(projectPath);
+        holdProject(false);
+    }
     refreshFlags();
     setTitle();
     return true;
@@ -195,13 +207,48 @@ void CGRIXDoc::onFileNew() {
     flags.deletePicture = project_->pictureCount > 1;
     projectPath.clear();
     diskStamp_ = {};
+    lock_.release();
+    readOnly = false;
     newProjectPending = false;
     refreshFlags();
     emit projectReset();
     setTitle();
 }
 
+bool CGRIXDoc::mayOpen(const std::string &path, bool &asReadOnly) {
+    asReadOnly = false;
+    const auto holder = lockHolder(path);
+    if (!holder)
+        return true;
+    switch (prompter_.choose(window_,
+                             QStringLiteral("工程 %1 已被另一个编辑器打开 (主机 %2, 进程 %3)。\n"
+                                            "两个编辑器都保存它时, 先保存的修改将丢失。只读打开时, 保存须另选文件名。")
+                                 .arg(fromLocal(path), QString::fromStdString(holder->host))
+                                 .arg(holder->pid),
+                             {QStringLiteral("只读打开"), QStringLiteral("仍然打开"), QStringLiteral("取消")})) {
+    case 0:
+        asReadOnly = true;
+        return true;
+    case 1:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CGRIXDoc::holdProject(bool asReadOnly) {
+    readOnly = asReadOnly;
+    if (asReadOnly)
+        lock_.release();
+    else
+        (void)lock_.acquire(projectPath); // a folder that takes no lock still lets the project open
+    setTitle();
+}
+
 bool CGRIXDoc::readInto(const std::string &path, bool remember) {
+    bool asReadOnly = false;
+    if (remember && !mayOpen(path, asReadOnly))
+        return false;
     const std::string oldPath = projectPath;
     projectPath = path;
     ReadProjectInfo info;
@@ -216,6 +263,8 @@ bool CGRIXDoc::readInto(const std::string &path, bool remember) {
     screenIndex = info.screenIndex;
     deviceIndex = info.deviceIndex;
     completeOpen(remember);
+    if (remember)
+        holdProject(asReadOnly);
     // A damaged ration or alarm record is kept as it is; the person hears of
     // it now rather than losing it at the next edit without a word.
     for (const std::string &notice : damagedSettingsNotices(*project_))
@@ -296,9 +345,18 @@ void CGRIXDoc::onClearRecent() { recentFiles.clear(); }
 void CGRIXDoc::openPath(const std::string &path) { readInto(path); }
 
 bool CGRIXDoc::openRecovered(const std::string &copyPath, const std::string &originalPath) {
+    bool asReadOnly = false;
+    if (!originalPath.empty() && !mayOpen(originalPath, asReadOnly))
+        return false;
     if (!readInto(copyPath, false))
         return false;
     projectPath = originalPath;
+    if (originalPath.empty()) {
+        lock_.release();
+        readOnly = false;
+    } else {
+        holdProject(asReadOnly);
+    }
     // The file as it is now is what the person chose to take the copy over.
     diskStamp_ = stampFile(originalPath);
     modified = true;

@@ -7,6 +7,7 @@
 #include "core/io/FileStamp.h"
 #include "core/model/Project.h"
 #include "core/session/EditSession.h"
+#include "core/session/ProjectLock.h"
 #include "gui/CMruFile.h"
 
 #include <QObject>
@@ -55,6 +56,8 @@ public:
     // Local file-system path (bytes), empty for an untitled project.
     std::string projectPath;
     bool modified = false;
+    // Opened read-only beside another running editor: saving asks for a new name.
+    bool readOnly = false;
     // A value typed into the property panel and not yet committed: Save is
     // offered for it too.
     bool editPending = false;
@@ -144,6 +147,11 @@ private:
     bool historyMoved(bool moved);
     bool saveTo(bool alwaysAsk, const QString &title);
     bool readInto(const std::string &path, bool remember = true);
+    // Asks when another running editor holds the project: false when the
+    // person cancels; `readOnly` tells how it opens.
+    bool mayOpen(const std::string &path, bool &readOnly);
+    // The project just opened or saved under a new name becomes this editor's.
+    void holdProject(bool asReadOnly);
     void completeOpen(bool remember);
     void setTitle();
 
@@ -154,6 +162,7 @@ private:
     std::unique_ptr<EditSession> session_;
     // The project file as this editor last read or wrote it.
     FileStamp diskStamp_;
+    CProjectLock lock_;
 };
 
 } // namespace grix::gui

@@ -57,25 +57,15 @@ void ChangedOnDiskTest::saveAsksBeforeOverwriting() {
     const QString elsewhere = p.path(QStringLiteral("elsewhere.grix"));
     p.prompter.fileNames = {elsewhere};
 
-    QStringList offered;
-    bool asked = false;
-    auto watcher = grix::test::onNextModal([&](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        if (!box)
-            return;
-        asked = true;
-        for (QAbstractButton *b : box->buttons())
-            offered << b->text();
-        for (QAbstractButton *b : box->buttons())
-            if (b->text() == answer)
-                QTest::mouseClick(b, Qt::LeftButton);
-    });
+    grix::test::BoxSeen seen;
+    auto watcher = grix::test::answerNextBox(answer, seen);
     grix::test::triggerFromMenuBar(p, ID_FILE_SAVE);
-    QCOMPARE(asked, !answer.isEmpty());
+    QCOMPARE(seen.asked, !answer.isEmpty());
     CProject saved;
     if (answer.isEmpty() || answer == QStringLiteral("覆盖")) {
-        if (asked)
-            QCOMPARE(offered, (QStringList{QStringLiteral("覆盖"), QStringLiteral("另存为"), QStringLiteral("取消")}));
+        if (seen.asked)
+            QCOMPARE(seen.offered,
+                     (QStringList{QStringLiteral("覆盖"), QStringLiteral("另存为"), QStringLiteral("取消")}));
         QVERIFY(!p.doc().modified);
         QVERIFY(readProject(path, p.doc().paths(), saved).ok());
         QCOMPARE(saved.pictureCount, 2); // the editor's version

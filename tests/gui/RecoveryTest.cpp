@@ -3,6 +3,7 @@
 #include "core/session/Recovery.h"
 #include "core/io/Files.h"
 #include "core/model/ProjectFile.h"
+#include "core/session/ProjectLock.h"
 #include "gui/CGRIXApp.h"
 #include "gui/CGRIXDoc.h"
 #include "gui/CMainFrame.h"
@@ -138,6 +139,9 @@ void RecoveryTest::killedEditorsEditsComeBack() {
     QFETCH(int, signal);
     Program p;
     const QString path = p.writeProjectFile(QStringLiteral("P.grix"), 1);
+    // The fixture's editor, which wrote the project, steps aside: the driver
+    // is the editor of this project, not a second one.
+    ::unlink(lockPathFor(QFile::encodeName(path).toStdString()).c_str());
     const QString state = p.path(QStringLiteral("editor-state"));
     const std::string folder = QFile::encodeName(state).toStdString() + "/grix/recovery";
 

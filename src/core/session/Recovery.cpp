@@ -79,18 +79,14 @@ bool readInfo(const std::string &infoPath, RecoveryCopy &copy) {
         const std::string value = line.substr(space + 1);
         if (key == "path")
             copy.projectPath = fromHex(value);
-        else if (key == "host")
-            copy.host = value;
-        else if (key == "pid")
-            copy.pid = std::strtol(value.c_str(), nullptr, 10);
-        else if (key == "start")
-            copy.processStart = std::strtoull(value.c_str(), nullptr, 10);
+        else if (readEditorLine(key, value, copy.writer))
+            continue;
         else if (key == "time")
             copy.time = std::strtoll(value.c_str(), nullptr, 10);
         else if (key == "pictures")
             copy.pictures = static_cast<int>(std::strtol(value.c_str(), nullptr, 10));
     }
-    return copy.pid > 0;
+    return copy.writer.pid > 0;
 }
 
 } // namespace
@@ -105,13 +101,35 @@ std::string recoveryFolder() {
     return {};
 }
 
-bool writerRunning(const RecoveryCopy &copy) {
-    if (copy.host != hostName())
-        return false; // nothing tells whether it runs; the copy is offered
-    if (copy.pid <= 0 || (::kill(static_cast<pid_t>(copy.pid), 0) != 0 && errno != EPERM))
-        return false;
-    return copy.processStart == 0 || processStart(copy.pid) == copy.processStart;
+std::string editorLines(const EditorIdentity &editor) {
+    return "host " + editor.host + "\npid " + std::to_string(editor.pid) + "\nstart " +
+           std::to_string(editor.processStart) + "\n";
 }
+
+bool readEditorLine(const std::string &key, const std::string &value, EditorIdentity &editor) {
+    if (key == "host")
+        editor.host = value;
+    else if (key == "pid")
+        editor.pid = std::strtol(value.c_str(), nullptr, 10);
+    else if (key == "start")
+        editor.processStart = std::strtoull(value.c_str(), nullptr, 10);
+    else
+        return false;
+    return true;
+}
+
+EditorIdentity thisEditor() { return {hostName(), static_cast<long>(::getpid()), processStart(::getpid())}; }
+
+bool editorRunningHere(const EditorIdentity &editor) {
+    if (editor.host != hostName())
+        return false;
+    if (editor.pid <= 0 || (::kill(static_cast<pid_t>(editor.pid), 0) != 0 && errno != EPERM))
+        return false;
+    return editor.processStart == 0 || processStart(editor.pid) == editor.processStart;
+}
+
+// A copy of another host's editor is offered: nothing tells whether it runs.
+bool writerRunning(const RecoveryCopy &copy) { return editorRunningHere(copy.writer); }
 
 std::vector<RecoveryCopy> orphanedCopies(const std::string &folder) {
     std::vector<RecoveryCopy> found;
@@ -158,10 +176,7 @@ Status CRecoveryFile::write(const std::string &projectBytes, const std::string &
     std::ostringstream info;
     info << kInfoHead << "\n"
          << "path " << toHex(projectPath) << "\n"
-         << "host " << hostName() << "\n"
-         << "pid " << ::getpid() << "\n"
-         << "start " << processStart(::getpid()) << "\n"
-         << "time " << static_cast<long long>(std::time(nullptr)) << "\n"
+         << editorLines(thisEditor()) << "time " << static_cast<long long>(std::time(nullptr)) << "\n"
          << "pictures " << pictures << "\n";
     return writeFileAtomic(stem_ + ".info", info.str(), FileAccess::Private);
 }

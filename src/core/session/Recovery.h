@@ -14,6 +14,25 @@
 
 namespace grix {
 
+// A running editor as other editors see it: host, process and the process's
+// start time (so that a reused process number is not taken for the editor).
+struct EditorIdentity {
+    std::string host;
+    long pid = 0;
+    std::uint64_t processStart = 0;
+};
+
+// This process.
+EditorIdentity thisEditor();
+
+// Whether `editor` runs on this host (false for another host: nothing tells).
+bool editorRunningHere(const EditorIdentity &editor);
+
+// The identity as lines "host H", "pid P", "start S", for the files that
+// name their editor, and one such line read back (false: another key).
+std::string editorLines(const EditorIdentity &editor);
+bool readEditorLine(const std::string &key, const std::string &value, EditorIdentity &editor);
+
 // The folder for recovery copies ("" when neither variable is set).
 std::string recoveryFolder();
 
@@ -21,9 +40,7 @@ struct RecoveryCopy {
     std::string copyPath;    // the project bytes
     std::string infoPath;    // the description
     std::string projectPath; // the project it is a copy of; empty for an untitled one
-    std::string host;
-    long pid = 0;
-    std::uint64_t processStart = 0;
+    EditorIdentity writer;
     std::int64_t time = 0; // seconds since the epoch when written
     int pictures = 0;
 };

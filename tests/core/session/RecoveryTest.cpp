@@ -53,7 +53,7 @@ TEST(Recovery, OnlyCopiesOfEditorsThatAreGoneAreOffered) {
     ASSERT_EQ(offered.size(), 1u);
     EXPECT_EQ(offered[0].projectPath, path);
     EXPECT_EQ(offered[0].pictures, 7);
-    EXPECT_EQ(offered[0].pid, static_cast<long>(child));
+    EXPECT_EQ(offered[0].writer.pid, static_cast<long>(child));
     EXPECT_EQ(slurp(offered[0].copyPath), "their bytes");
     EXPECT_LE(std::abs(offered[0].time - static_cast<std::int64_t>(std::time(nullptr))), 60);
     struct stat st {};

@@ -143,6 +143,20 @@ void Program::newProject(int device) {
     doc().onFileNew();
 }
 
+std::shared_ptr<ModalWatcher> answerNextBox(const QString &answer, BoxSeen &seen) {
+    return onNextModal([answer, &seen](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box)
+            return;
+        seen.asked = true;
+        for (QAbstractButton *b : box->buttons())
+            seen.offered << b->text();
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == answer)
+                QTest::mouseClick(b, Qt::LeftButton);
+    });
+}
+
 QString Program::writeProjectFile(const QString &name, int pictures) {
     newProject();
     for (int i = 1; i < pictures; ++i)

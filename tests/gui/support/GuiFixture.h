@@ -95,6 +95,14 @@ template <typename T> T *child(QWidget *w, const QString &name) {
 // The watcher ends when it has acted or when the returned object is destroyed.
 class ModalWatcher;
 std::shared_ptr<ModalWatcher> onNextModal(std::function<void(QWidget *)> action);
+// What the next message box offered: whether one came, its buttons' texts.
+struct BoxSeen {
+    bool asked = false;
+    QStringList offered;
+};
+// Presses the button reading `answer` on the next message box, noting in
+// `seen` what the box offered.
+std::shared_ptr<ModalWatcher> answerNextBox(const QString &answer, BoxSeen &seen);
 // Clicks the button with this object name inside `w`.
 void clickButton(QWidget *w, const char *objectName);
 // Runs the event loop as the program's message loop does (QTRY_* sleeps

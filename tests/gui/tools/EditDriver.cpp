@@ -105,11 +105,15 @@ std::set<int> allowedStates(const std::string &journal, bool &known) {
     return allowed;
 }
 
+// The temporary files in `folder`, each named on standard error.
 int temporariesIn(const std::string &folder) {
     int count = 0;
     if (DIR *dir = ::opendir(folder.c_str())) {
         while (const dirent *entry = ::readdir(dir))
-            count += isTemporaryName(entry->d_name) ? 1 : 0;
+            if (isTemporaryName(entry->d_name)) {
+                ++count;
+                std::fprintf(stderr, "leftover %s/%s\n", folder.c_str(), entry->d_name);
+            }
         ::closedir(dir);
     }
     return count;
