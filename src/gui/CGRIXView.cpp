@@ -163,8 +163,9 @@ CGRIXView::CGRIXView(CGRIXDoc &doc, CMainFrame &frame, QWidget *parent) : QWidge
     canvasFrame_->setWidget(canvas_);
     auto *propertyArea = new QWidget(centreSplitter_);
     propertyArea->setObjectName(QStringLiteral("propertyArea"));
-    // The area is as tall as the property group, which grows with a panel
-    // that needs more room.
+    // The area is at least as tall as the property group, which grows with
+    // a panel that needs more room.
+    propertyArea->setMinimumHeight(240);
     propertyGroup_ = new QGroupBox(QStringLiteral("属性区"), propertyArea);
     propertyGroup_->setObjectName(QStringLiteral("propertyGroup"));
     propertyGroup_->setFixedSize(438, 240);

@@ -234,12 +234,13 @@ void ThirdDayTest::stateTableShowsAndTakesEveryState() {
 void ThirdDayTest::maximisedWindowComesBackMaximised() {
     auto dir = std::make_shared<grix::test::ProgramDir>();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    const QRect normal(screen.topLeft() + QPoint(40, 50), QSize(700, 500));
+    QRect normal;
     {
         Person u(dir);
         u.newProject(1);
-        u.frame().setGeometry(normal);
+        u.frame().setGeometry(QRect(screen.topLeft() + QPoint(40, 50), QSize(700, 500)));
         QTest::qWait(20);
+        normal = u.frame().geometry(); // what the window took (never less than its smallest)
         u.frame().showMaximized();
         QTRY_VERIFY(u.frame().isMaximized());
         u.prompter.buttons = {QMessageBox::No};

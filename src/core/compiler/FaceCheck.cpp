@@ -66,7 +66,9 @@ bool CCompilerState::checkFaces() {
             ok = false;
         }
     }
-    return checkLegibility() && ok;
+    // Without the faces every character would count as lacking: the missing
+    // font is the one fault to name.
+    return ok && checkLegibility();
 }
 
 } // namespace grix
