@@ -18,18 +18,18 @@ int roundUpTo(int v, int step) { return step > 0 ? (v + step - 1) / step * step 
 
 int pictureCount(const CProject &project) { return std::clamp(project.pictureCount, 0, kMaxPictures); }
 
-int organCount(const CProject &project, int picture) {
-    return std::clamp(getField(project.organs[static_cast<std::size_t>(picture)][0], header::organCount), 0,
-                      kMaxOrgans);
-}
-
 } // namespace
+
+std::string TextPlace::name() const {
+    return alarm > 0 ? "报警 " + std::to_string(alarm)
+                     : "画面 " + std::to_string(picture) + " 元件 " + std::to_string(organ);
+}
 
 std::vector<CrowdedPoint> crowdedPoints(const CProject &project, CFontRasterizer &fonts) {
     std::vector<CrowdedPoint> found;
     const int step = std::max(project.screen.minSpacing, 1);
     for (int p = 0; p < pictureCount(project); ++p)
-        for (int k = 1; k <= organCount(project, p); ++k) {
+        for (int k = 1; k <= project.pictureOrganCount(p + 1); ++k) {
             const std::string &r = project.organs[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)];
             if (organType(r) != OrganType::DataDisplay || getField(r, dataDisplay::decimals) <= 0)
                 continue;
@@ -52,8 +52,8 @@ std::vector<CrowdedPoint> crowdedPoints(const CProject &project, CFontRasterizer
 }
 
 std::vector<LackingCharacter> lackingCharacters(const CProject &project, CFontRasterizer &fonts) {
-    std::map<std::string, std::vector<std::string>> lacking;
-    auto look = [&](const std::string &text, int font, int cw, int ch, const std::string &where) {
+    std::map<std::string, std::vector<TextPlace>> lacking;
+    auto look = [&](const std::string &text, int font, int cw, int ch, const TextPlace &where) {
         if (cw <= 0 || ch <= 0)
             return;
         for (const TextPiece &piece : splitTags(text)) {
@@ -69,12 +69,12 @@ std::vector<LackingCharacter> lackingCharacters(const CProject &project, CFontRa
         }
     };
     for (int p = 0; p < pictureCount(project); ++p)
-        for (int k = 1; k <= organCount(project, p); ++k) {
+        for (int k = 1; k <= project.pictureOrganCount(p + 1); ++k) {
             const std::string &r = project.organs[static_cast<std::size_t>(p)][static_cast<std::size_t>(k)];
             const int type = organType(r);
             if (type != OrganType::StaticInfo && type != OrganType::DynamicInfo)
                 continue;
-            const std::string where = "画面 " + std::to_string(p + 1) + " 元件 " + std::to_string(k);
+            const TextPlace where{p + 1, k, 0};
             const int font = getField(r, textAttr::font), cw = getField(r, textAttr::charWidth),
                       ch = getField(r, textAttr::charHeight);
             if (type == OrganType::StaticInfo)
@@ -88,7 +88,7 @@ std::vector<LackingCharacter> lackingCharacters(const CProject &project, CFontRa
         const auto texts = alarmTexts(alarm);
         for (std::size_t i = 0; i < texts.size(); ++i)
             look(texts[i], hexField(alarm, 7, 2), hexField(alarm, 9, 2), hexField(alarm, 11, 2),
-                 "报警 " + std::to_string(i + 1));
+                 TextPlace{0, 0, static_cast<int>(i) + 1});
     }
     std::vector<LackingCharacter> out;
     for (auto &[c, places] : lacking)
@@ -113,8 +113,8 @@ std::string crowdedPointMessage(const CrowdedPoint &c) {
 
 std::string lackingCharacterMessage(const LackingCharacter &c) {
     std::string list;
-    for (const std::string &w : c.places)
-        list += (list.empty() ? "" : "、") + w;
+    for (const TextPlace &w : c.places)
+        list += (list.empty() ? "" : "、") + w.name();
     if (gbkToUtf8(c.gbk))
         return "错误:" + describeCharacter(c.gbk) + "在面板字体和后备字体 " + kFallbackFamily + " 中都没有字形(" +
                list + "),面板上会显示空白。\r\n";

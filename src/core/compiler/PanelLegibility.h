@@ -20,10 +20,18 @@ struct CrowdedPoint {
 };
 std::vector<CrowdedPoint> crowdedPoints(const CProject &project, CFontRasterizer &fonts);
 
+// Where a text uses a character: an organ of a picture, or an alarm text.
+struct TextPlace {
+    int picture = 0; // 1-based; 0 for an alarm
+    int organ = 0;   // 1-based slot
+    int alarm = 0;   // 1-based; 0 for an organ
+    bool operator==(const TextPlace &) const = default;
+    std::string name() const; // "画面 1 元件 2" or "报警 3"
+};
+
 struct LackingCharacter {
-    std::string gbk;         // the character
-    std::vector<std::string> // where it is used: "画面 1 元件 2", "报警 3"
-        places;
+    std::string gbk; // the character
+    std::vector<TextPlace> places;
 };
 // In the order of the characters' bytes.
 std::vector<LackingCharacter> lackingCharacters(const CProject &project, CFontRasterizer &fonts);

@@ -287,7 +287,8 @@ struct CFontRasterizer::Impl {
     std::map<std::tuple<int, int, int, int, char32_t>, Placed> glyphs;            // ... and the cell width
     std::map<std::tuple<int, int, int, bool>, int> baselines;
     std::map<std::tuple<int, int, int>, bool> pointsApart;
-    std::map<std::tuple<int, int, int>, bool> thinPoints; // the one-column point at this size
+    std::map<std::tuple<int, int, int>, bool> thinPoints;            // the one-column point at this size
+    std::map<std::tuple<int, int, int, std::string>, bool> coverage; // covers(), by the character's bytes
 
     Impl() {
         FcInit();
@@ -722,8 +723,18 @@ bool CFontRasterizer::pointsStandApart(int font, int height, int width) {
 }
 
 bool CFontRasterizer::covers(int font, int fontHeight, int fontWidth, std::string_view gbkChar) {
-    const char32_t cp = codePoint(gbkChar);
-    return cp != 0 && (blankByNature(cp) || impl_->raw(font, fontHeight, fontWidth, cp).found);
+    // Asked for every character of every text the canvas paints: the answer
+    // is kept by the bytes, so the code page is consulted once a character.
+    auto key = std::make_tuple(font, fontHeight, fontWidth, std::string(gbkChar));
+    auto it = impl_->coverage.find(key);
+    if (it == impl_->coverage.end()) {
+        const char32_t cp = codePoint(gbkChar);
+        it = impl_->coverage
+                 .emplace(std::move(key),
+                          cp != 0 && (blankByNature(cp) || impl_->raw(font, fontHeight, fontWidth, cp).found))
+                 .first;
+    }
+    return it->second;
 }
 
 int CFontRasterizer::baseline(int font, int fontHeight, int fontWidth, bool doubleByte) {

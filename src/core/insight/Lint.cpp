@@ -52,8 +52,8 @@ public:
         const auto crowded = crowdedPoints(project, fonts);
         const auto lacking = lackingCharacters(project, fonts);
         for (const LackingCharacter &c : lacking)
-            for (const std::string &place : c.places)
-                if (place.rfind("报警", 0) == 0)
+            for (const TextPlace &place : c.places)
+                if (place.alarm > 0)
                     add("L024", 0, 0, lackingText(c, place));
         const std::vector<int> navigation = navigationFindings();
         for (int pic = 1; pic <= pictureCountSafe(project); ++pic) {
@@ -80,19 +80,18 @@ public:
                                  c.smallestWidth) +
                               "×" + std::to_string(c.smallestHeight)
                         : format("%lld×%lld 点的数字和小数点无法分开,本字体没有可用的字号", c.width, c.height));
-        const std::string prefix = "画面 " + std::to_string(pic) + " 元件 ";
         for (const LackingCharacter &c : lacking)
-            for (const std::string &place : c.places)
-                if (place.rfind(prefix, 0) == 0)
-                    add("L024", pic, std::stoi(place.substr(prefix.size())), lackingText(c, place));
+            for (const TextPlace &place : c.places)
+                if (place.picture == pic)
+                    add("L024", pic, place.organ, lackingText(c, place));
         if (findings.size() > before)
             std::stable_sort(findings.begin() + static_cast<std::ptrdiff_t>(pictureFirst_), findings.end(),
                              [](const Finding &a, const Finding &b) { return a.organ < b.organ; });
     }
 
-    static std::string lackingText(const LackingCharacter &c, const std::string &place) {
+    static std::string lackingText(const LackingCharacter &c, const TextPlace &place) {
         return describeCharacter(c.gbk) + "在面板字体和后备字体中都没有字形,面板上显示空白" +
-               (place.rfind("报警", 0) == 0 ? "(" + place + ")" : "");
+               (place.alarm > 0 ? "(" + place.name() + ")" : "");
     }
 
     std::vector<Finding> findings;
