@@ -16,15 +16,19 @@
 #include "gui/CGRIXView.h"
 #include "gui/CMainFrame.h"
 #include "gui/Commands.h"
+#include "gui/property/PropertyControls.h"
 #include "support/GuiFixture.h"
 #include "support/Person.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 #include <cmath>
@@ -160,6 +164,7 @@ private slots:
     void drawingWithFontsAgreesWhereItPromises_data();
     void drawingWithFontsAgreesWhereItPromises();
     void placingClickingAndDraggingAreExactInTheDotView();
+    void aSizeWithoutRoomForThePointIsNamedInTheDotView();
 };
 
 void DotViewTest::commandInMenuAndToolBarAndRemembered() {
@@ -389,4 +394,28 @@ void DotViewTest::placingClickingAndDraggingAreExactInTheDotView() {
 }
 
 QTEST_MAIN(DotViewTest)
+// A data display whose size has no room for a decimal point: the dot view
+// does not draw it wrong, it falls back and names the compile's reason.
+void DotViewTest::aSizeWithoutRoomForThePointIsNamedInTheDotView() {
+    test::Person u;
+    u.newProject(1);
+    u.choose(ID_DOT_VIEW);
+    u.place(2, QPoint(40, 40)); // a data display, 宋体 8x16
+    u.typeInto(Control::DecimalsEdit, QStringLiteral("2"));
+    u.key(Qt::Key_Return);
+    u.waitTicks();
+    QStatusBar *bar = u.frame().statusBar();
+    QVERIFY(!bar->currentMessage().startsWith(QStringLiteral("点阵预览无法显示")));
+    // Width 4, the first entry, by the keyboard on the combo box.
+    auto *width = test::child<QComboBox>(&u.view(), controlName(Control::CharWidthCombo));
+    QTest::mouseClick(width, Qt::LeftButton);
+    if (QWidget *popup = QApplication::activePopupWidget())
+        QTest::keyClick(popup, Qt::Key_Escape);
+    QTest::keyClick(width, Qt::Key_Home);
+    QCOMPARE(width->currentText(), QStringLiteral("4"));
+    u.waitTicks();
+    QTRY_VERIFY(bar->currentMessage().startsWith(QStringLiteral(
+        "点阵预览无法显示本画面:错误:画面 1 元件 1 显示小数,宋体(字宽 4,字高 16)的数字和小数点无法分开")));
+}
+
 #include "DotViewTest.moc"
